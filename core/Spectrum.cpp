@@ -1,0 +1,3 @@
+#include "core/Spectrum.h"
+
+float spectrum[kSpectrumSize] = {};
