@@ -41,11 +41,17 @@ bool readBytes(std::istream& in, void* target, size_t size)
     if (size == 0)
         return true;
     // Read into a scratch copy so that a short read leaves the target intact.
-    std::vector<char> scratch(size);
-    in.read(scratch.data(), static_cast<std::streamsize>(size));
+    char small[16];
+    std::vector<char> large;
+    char* scratch = small;
+    if (size > sizeof(small)) {
+        large.resize(size);
+        scratch = large.data();
+    }
+    in.read(scratch, static_cast<std::streamsize>(size));
     if (static_cast<size_t>(in.gcount()) != size)
         return false;
-    std::memcpy(target, scratch.data(), size);
+    std::memcpy(target, scratch, size);
     return true;
 }
 
