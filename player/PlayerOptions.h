@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+
+// The player's command line: zorvo [OPTIONS] [PACKAGE].
+struct PlayerOptions {
+    std::string package;     // empty: "demo.qxc", else "demo.qxz", in the working directory
+    bool fullscreen = true;  // --window turns it off
+    int width = 800;         // --size WxH
+    int height = 600;
+    bool showHelp = false;
+    bool showVersion = false;
+};
+
+// Fills options from the arguments; on a mistake returns false and says
+// why in error.
+bool parsePlayerOptions(int argc, const char* const* argv, PlayerOptions& options, std::string& error);
+// Parses "WxH" with both sides positive; false otherwise.
+bool parseSize(const std::string& text, int& width, int& height);
+const char* playerUsage();
