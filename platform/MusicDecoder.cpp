@@ -10,6 +10,9 @@ namespace Audio {
 namespace {
 
 constexpr size_t kBlockFrames = 1024;
+constexpr int kMinimumRate = 4000;
+constexpr int kMaximumRate = 384000;
+constexpr int kMaximumChannels = 64;
 
 struct MemoryAccess {
     using State = MemoryFile;
@@ -51,7 +54,10 @@ MusicDecoder::MusicDecoder(const uint8_t* data, size_t size)
         throw std::runtime_error("unable to decode the music resource");
     sourceRate_ = info.samplerate;
     sourceChannels_ = info.channels;
-    if (sourceRate_ <= 0 || sourceChannels_ <= 0) {
+    // Rates far from any real music would make the resampler's output (and a
+    // whole decode) absurdly large or slow: such files are refused.
+    if (sourceRate_ < kMinimumRate || sourceRate_ > kMaximumRate || sourceChannels_ <= 0 ||
+        sourceChannels_ > kMaximumChannels) {
         sf_close(file_);
         throw std::runtime_error("unable to decode the music resource");
     }

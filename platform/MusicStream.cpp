@@ -97,8 +97,11 @@ void MusicStream::render(float* stereo, int frames, WallClock::time_point now)
         storeRecent(stereo, nextFrame_, static_cast<int>(got));
         // The device plays one buffer while the next is filled: what starts
         // to be heard now is the buffer handed out the time before.
+        // A late render does not stop the sound already handed out, so the
+        // clock may run on to the end of this buffer (the end of the music
+        // included), no further.
         clock_.heardFrame = previousStart_;
-        clock_.heardLimit = previousStart_ + previousFrames_;
+        clock_.heardLimit = nextFrame_ + static_cast<int64_t>(got);
         clock_.advancing = previousFrames_ > 0;
         clock_.at = now;
         if (seekNow)

@@ -19,7 +19,7 @@ public:
     // What is being heard, as published by the last render.
     struct Clock {
         int64_t heardFrame = 0;       // frame heard at `at`
-        int64_t heardLimit = 0;       // the heard frame cannot pass this before the next render
+        int64_t heardLimit = 0;       // end of the music handed out: the clock stops there
         WallClock::time_point at{};
         bool advancing = false;       // music is sounding from heardFrame on
         bool seekPending = false;     // a seek is asked for but not yet heard

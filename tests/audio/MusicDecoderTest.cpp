@@ -81,6 +81,9 @@ TEST(UnreadableMusic, Throws)
     EXPECT_THROW(decode(""), std::runtime_error);
     std::string cut = encode(sine(kBin16, 1.0, 44100, 0.5f), 44100, Codec::Ogg).substr(0, 30);
     EXPECT_THROW(decode(cut), std::runtime_error);
+    // A real file at a rate no music has would resample into gigabytes.
+    std::string slow = encode(sine(50, 10.0, 1000, 0.5f), 1000, Codec::Ogg);
+    EXPECT_THROW(decode(slow), std::runtime_error);
 }
 
 TEST(Spectrum, FullScaleSineOnABinReadsOneThere)
