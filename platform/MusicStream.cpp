@@ -1,0 +1,123 @@
+#include "platform/MusicStream.h"
+#include <algorithm>
+
+namespace Audio {
+
+namespace {
+
+// About 0.75 s of mono samples: far more than the spectrum window plus the
+// device's latency.
+constexpr int64_t kRecentFrames = 32768;
+
+} // namespace
+
+MusicStream::MusicStream(std::unique_ptr<MusicDecoder> decoder)
+    : decoder_(std::move(decoder)), recent_(kRecentFrames, 0.0f)
+{
+}
+
+void MusicStream::start()
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    if (playing_) {
+        seekRequested_ = true;
+        requestedFrame_ = 0;
+        clock_.seekFrame = 0;
+        ++seeksAsked_;
+    }
+    playing_ = true;
+}
+
+void MusicStream::stop()
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    playing_ = false;
+}
+
+void MusicStream::seek(int64_t frame)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    seekRequested_ = true;
+    requestedFrame_ = std::max<int64_t>(frame, 0);
+    clock_.seekFrame = requestedFrame_;
+    ++seeksAsked_;
+}
+
+MusicStream::Clock MusicStream::clock() const
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    Clock copy = clock_;
+    copy.seekPending = clock_.seekCount != seeksAsked_;
+    return copy;
+}
+
+void MusicStream::recentSamples(int64_t firstFrame, float* mono, int count) const
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    for (int i = 0; i < count; ++i) {
+        int64_t frame = firstFrame + i;
+        bool held = frame >= recentStart_ && frame < recentEnd_;
+        mono[i] = held ? recent_[static_cast<size_t>(frame % kRecentFrames)] : 0.0f;
+    }
+}
+
+void MusicStream::render(float* stereo, int frames, WallClock::time_point now)
+{
+    bool playing, seekNow;
+    int64_t seekTo;
+    uint32_t seekCount;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        playing = playing_;
+        seekNow = seekRequested_;
+        seekTo = requestedFrame_;
+        seekCount = seeksAsked_;
+        seekRequested_ = false;
+    }
+    if (seekNow) {
+        decoder_->seek(seekTo);
+        nextFrame_ = seekTo;
+        ended_ = false;
+        // The buffer still sounding is from before the seek: the clock waits
+        // at the new frame until this one is heard.
+        previousStart_ = seekTo;
+        previousFrames_ = 0;
+    }
+    size_t got = 0;
+    if (playing && !ended_) {
+        got = decoder_->read(stereo, static_cast<size_t>(frames));
+        ended_ = got < static_cast<size_t>(frames);
+    }
+    std::fill(stereo + got * kOutputChannels, stereo + static_cast<size_t>(frames) * kOutputChannels, 0.0f);
+
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (seekNow)
+            recentStart_ = recentEnd_ = seekTo;
+        storeRecent(stereo, nextFrame_, static_cast<int>(got));
+        // The device plays one buffer while the next is filled: what starts
+        // to be heard now is the buffer handed out the time before.
+        // A late render does not stop the sound already handed out, so the
+        // clock may run on to the end of this buffer (the end of the music
+        // included), no further.
+        clock_.heardFrame = previousStart_;
+        clock_.heardLimit = nextFrame_ + static_cast<int64_t>(got);
+        clock_.advancing = previousFrames_ > 0;
+        clock_.at = now;
+        if (seekNow)
+            clock_.seekCount = seekCount;
+    }
+    previousStart_ = nextFrame_;
+    previousFrames_ = static_cast<int>(got);
+    nextFrame_ += static_cast<int64_t>(got);
+}
+
+void MusicStream::storeRecent(const float* stereo, int64_t firstFrame, int frames)
+{
+    for (int i = 0; i < frames; ++i)
+        recent_[static_cast<size_t>((firstFrame + i) % kRecentFrames)] = 0.5f * (stereo[2 * i] + stereo[2 * i + 1]);
+    recentEnd_ = firstFrame + frames;
+    recentStart_ = std::max(recentStart_, recentEnd_ - kRecentFrames);
+}
+
+} // namespace Audio

@@ -1,0 +1,64 @@
+#pragma once
+#include "platform/AudioOutput.h"
+#include "platform/MusicDecoder.h"
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Audio {
+
+// One music playing through an AudioOutput. The output's thread decodes in
+// its render calls and publishes what is being heard; the main thread starts,
+// seeks and reads that back. The two share a few numbers and the recent
+// samples under one lock that either side holds only to copy them, so the
+// audio thread never waits on work of the main thread.
+class MusicStream : public AudioSource {
+public:
+    explicit MusicStream(std::unique_ptr<MusicDecoder> decoder);
+
+    // What is being heard, as published by the last render.
+    struct Clock {
+        int64_t heardFrame = 0;       // frame heard at `at`
+        int64_t heardLimit = 0;       // end of the music handed out: the clock stops there
+        WallClock::time_point at{};
+        bool advancing = false;       // music is sounding from heardFrame on
+        bool seekPending = false;     // a seek is asked for but not yet heard
+        int64_t seekFrame = 0;        // the frame of the last seek
+        uint32_t seekCount = 0;       // seeks heard so far
+    };
+
+    // Main thread.
+    void start();  // plays from where it is; when already playing, from the start
+    void stop();
+    void seek(int64_t frame);
+    Clock clock() const;
+    // Mono samples of the music from `firstFrame` on; zeros where none are held.
+    void recentSamples(int64_t firstFrame, float* mono, int count) const;
+
+    // Audio thread.
+    void render(float* stereo, int frames, WallClock::time_point now) override;
+
+private:
+    void storeRecent(const float* stereo, int64_t firstFrame, int frames);
+
+    std::unique_ptr<MusicDecoder> decoder_;  // audio thread only (after construction)
+
+    // Audio thread only.
+    int64_t nextFrame_ = 0;      // next frame the decoder yields
+    int64_t previousStart_ = 0;  // first frame of the buffer handed out before
+    int previousFrames_ = 0;     // music frames in that buffer
+    bool ended_ = false;
+
+    // Shared, under lock_.
+    mutable std::mutex lock_;
+    bool playing_ = false;
+    bool seekRequested_ = false;
+    int64_t requestedFrame_ = 0;
+    uint32_t seeksAsked_ = 0;
+    Clock clock_;
+    std::vector<float> recent_;  // ring of mono samples indexed by frame
+    int64_t recentStart_ = 0;    // frames [recentStart_, recentEnd_) are held
+    int64_t recentEnd_ = 0;
+};
+
+} // namespace Audio

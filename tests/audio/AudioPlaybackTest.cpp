@@ -1,0 +1,174 @@
+#include "MusicFixtures.h"
+#include "core/Spectrum.h"
+#include "platform/Audio.h"
+#include <gtest/gtest.h>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+using namespace MusicFixtures;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr double kBin16 = 16 * 44100.0 / 512;  // 1378.125 Hz
+constexpr double kBin32 = 2 * kBin16;
+
+void sleepSeconds(double seconds)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int heardBin()
+{
+    Audio::updateAudio();
+    return peakBin(spectrum);
+}
+
+// One second of bin 16, then one of bin 32, as an Ogg resource.
+Ref<Core::Resource> twoTones(const std::string& name)
+{
+    std::vector<float> music = sine(kBin16, 1.0, 44100, 0.5f);
+    std::vector<float> high = sine(kBin32, 1.0, 44100, 0.5f);
+    music.insert(music.end(), high.begin(), high.end());
+    return resource(name, encode(music, 44100, Codec::Ogg));
+}
+
+// Plays through SDL's "dummy" driver, or through the silent output that
+// stands in when SDL has no device at all.
+struct Playback : ::testing::TestWithParam<const char*> {
+    void SetUp() override
+    {
+        setenv("SDL_AUDIODRIVER", GetParam(), 1);
+        Audio::initAudio();
+    }
+    void TearDown() override { Audio::shutdownAudio(); }
+
+    void play(const std::vector<Ref<Core::Resource>>& resources)
+    {
+        std::vector<Core::QXCFormat::Entry> entries;
+        for (const auto& r : resources)
+            entries.push_back({r->name(), r});
+        Audio::chooseMusic(entries);
+        Audio::startMusic();
+    }
+};
+
+TEST_P(Playback, PositionRunsAtRealTimeSmoothlyAndNeverBack)
+{
+    play({resource("tune.ogg", encode(sine(kBin16, 3.0, 44100, 0.5f), 44100, Codec::Ogg))});
+    sleepSeconds(0.15);
+    Clock::time_point start = Clock::now();
+    float first = Audio::musicPosition();
+    float previous = first;
+    double previousWall = 0, worstStep = 0;
+    while (secondsSince(start) < 1.0) {
+        sleepSeconds(0.004);
+        float now = Audio::musicPosition();
+        double wall = secondsSince(start);
+        ASSERT_GE(now, previous);
+        worstStep = std::max(worstStep, std::abs((now - previous) - (wall - previousWall)));
+        previous = now;
+        previousWall = wall;
+    }
+    double rate = (previous - first) / previousWall;
+    EXPECT_NEAR(rate, 1.0, 0.03);
+    EXPECT_LT(worstStep, 0.008) << "a frame-to-frame step strays from the wall clock";
+}
+
+TEST_P(Playback, SeekLandsOnTheRequestedTimeAndTheSpectrumFollows)
+{
+    play({twoTones("tune.ogg")});
+    sleepSeconds(0.2);
+    EXPECT_EQ(heardBin(), 16);
+
+    Audio::seekMusic(1.4f);
+    EXPECT_FLOAT_EQ(Audio::musicPosition(), 1.4f);
+    sleepSeconds(0.3);
+    EXPECT_NEAR(Audio::musicPosition(), 1.7, 0.07);
+    EXPECT_EQ(heardBin(), 32);
+
+    Audio::seekMusic(0.25f);
+    EXPECT_FLOAT_EQ(Audio::musicPosition(), 0.25f);
+    sleepSeconds(0.2);
+    EXPECT_NEAR(Audio::musicPosition(), 0.45, 0.07);
+    EXPECT_EQ(heardBin(), 16);
+}
+
+TEST_P(Playback, StopsAtTheEndOfTheMusic)
+{
+    play({resource("short.ogg", encode(sine(kBin16, 0.3, 44100, 0.5f), 44100, Codec::Ogg))});
+    sleepSeconds(0.6);
+    float end = Audio::musicPosition();
+    EXPECT_NEAR(end, 0.3, 0.002);
+    sleepSeconds(0.1);
+    EXPECT_EQ(Audio::musicPosition(), end);
+}
+
+TEST_P(Playback, TheLastMusicInPackageOrderPlays)
+{
+    Ref<Core::Resource> ogg = twoTones("theme.ogg");  // bin 16 at the start
+    Ref<Core::Resource> mp3 = resource("theme.mp3.v2", encode(sine(kBin32, 1.0, 44100, 0.5f), 44100, Codec::Mp3));
+    Ref<Core::Resource> text = resource("notes.txt", "not music");
+    struct Case {
+        std::vector<Ref<Core::Resource>> package;
+        int bin;
+    } cases[] = {{{ogg, mp3, text}, 32}, {{mp3, ogg}, 16}};
+    for (const Case& c : cases) {
+        std::fill(spectrum, spectrum + kSpectrumSize, 7.0f);
+        std::fill(spectrum, spectrum + 256, 0.0f);
+        play(c.package);
+        sleepSeconds(0.2);
+        EXPECT_EQ(heardBin(), c.bin);
+        EXPECT_GT(spectrum[c.bin], 0.3f);
+        for (int i = 256; i < kSpectrumSize; ++i)
+            ASSERT_EQ(spectrum[i], 7.0f) << "entry " << i << " is not the spectrum's to write";
+        Audio::shutdownAudio();
+        Audio::initAudio();
+    }
+}
+
+TEST_P(Playback, WithoutPlayableMusicTheClockIsTheWallClock)
+{
+    std::string cut = encode(sine(kBin16, 1.0, 44100, 0.5f), 44100, Codec::Mp3).substr(0, 200);
+    const std::vector<Ref<Core::Resource>> packages[] = {
+        {twoTones("good.ogg"), resource("bad.mp3", cut)},  // the last match wins
+        {resource("bad.mp3", std::string(3000, '\x11'))},
+        {resource("track.efx", "no music here")},
+    };
+    for (const auto& package : packages) {
+        play(package);
+        Clock::time_point start = Clock::now();
+        sleepSeconds(0.2);
+        EXPECT_NEAR(Audio::musicPosition(), secondsSince(start), 0.01);
+        Audio::seekMusic(5.0f);
+        start = Clock::now();
+        sleepSeconds(0.1);
+        EXPECT_NEAR(Audio::musicPosition(), 5.0 + secondsSince(start), 0.01);
+        EXPECT_EQ(heardBin(), 0);
+        EXPECT_EQ(spectrum[0], 0.0f);
+        Audio::shutdownAudio();
+        Audio::initAudio();
+    }
+}
+
+TEST_P(Playback, AnExplicitClockDrivesPositionAndSpectrum)
+{
+    play({twoTones("tune.ogg")});
+    Audio::setMusicClock(1.5);
+    EXPECT_EQ(Audio::musicPosition(), 1.5f);
+    EXPECT_EQ(heardBin(), 32);
+    Audio::setMusicClock(0.5);
+    EXPECT_EQ(Audio::musicPosition(), 0.5f);
+    EXPECT_EQ(heardBin(), 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, Playback, ::testing::Values("dummy", "zorvo-no-such-driver"),
+                         [](const auto& info) { return std::string(info.param) == "dummy" ? "SdlDummy" : "Silent"; });
+
+} // namespace
