@@ -223,14 +223,17 @@ TEST(WindowCreation, FailuresReportTheirTextAndLeaveNoWindow)
     EXPECT_EQ(app.window(), nullptr);
     EXPECT_TRUE(app.calls.empty()); // load never ran
 
-    // A refused full-screen mode falls back to a window.
+    // A refused full-screen mode falls back to a window (an X server has
+    // no 123x77 mode; off-screen drivers accept any mode).
     RecordingApp fallback;
     fallback.displaySettings.fullscreen = true;
     fallback.displaySettings.width = 123;
     fallback.displaySettings.height = 77;
     fallback.init();
-    EXPECT_FALSE(fallback.displaySettings.fullscreen);
-    EXPECT_EQ(fallback.windowWidth(), 123);
+    if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
+        EXPECT_FALSE(fallback.displaySettings.fullscreen);
+        EXPECT_EQ(fallback.windowWidth(), 123);
+    }
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     fallback.quit();
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
