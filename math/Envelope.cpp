@@ -234,8 +234,15 @@ int Envelope::segmentStart(float time) const
     // before the first key: a walk from the first key that steps while the
     // next key's time is less than `time`.
     if (ordered_) {
-        const auto later = std::lower_bound(times_.begin(), times_.end(), time);
-        const int before = static_cast<int>(later - times_.begin());
+        // Branch-free lower bound: the number of keys earlier than `time`.
+        const float* base = times_.data();
+        size_t n = times_.size();
+        while (n > 1) {
+            const size_t half = n / 2;
+            base = base[half] < time ? base + half : base;
+            n -= half;
+        }
+        const int before = static_cast<int>(base - times_.data()) + (*base < time ? 1 : 0);
         return before > 0 ? before - 1 : 0;
     }
     int k0 = 0;

@@ -326,3 +326,30 @@ TEST_F(EnvelopeFiles, DamagedKeysAndComponentsAreErrors)
         EXPECT_STREQ(error.what(), "unable to read class Math::Envelope but found class Core::Streamable *");
     }
 }
+
+TEST(Envelope, BinarySearchFindsTheSegmentsOfAWalkFromTheFirstKey)
+{
+    // A trailing NaN key makes the list unordered, which switches the
+    // segment search to the walk; inside the range of the other keys both
+    // must agree exactly, equal key times included.
+    Envelope searched;
+    Envelope walked;
+    std::srand(7);
+    for (int i = 0; i < 300; ++i) {
+        const float time = static_cast<float>(std::rand() % 100) * 0.5f;
+        const float value = static_cast<float>(std::rand() % 1000) / 10.0f;
+        const int32_t shape = std::rand() % 7;
+        searched.insertKey(makeKey(value, time, shape));
+        walked.insertKey(makeKey(value, time, shape));
+    }
+    walked.insertKey(makeKey(0.0f, std::nanf(""), kShapeLinear));
+    const float end = searched.key(searched.keyCount() - 3).time;
+    for (float t = -1.0f; t < end; t += 0.0625f) {
+        const float a = searched.evaluate(t);
+        const float b = walked.evaluate(t);
+        if (std::isnan(a))
+            EXPECT_TRUE(std::isnan(b)) << t;
+        else
+            EXPECT_EQ(a, b) << t;
+    }
+}
