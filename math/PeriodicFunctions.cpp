@@ -30,12 +30,13 @@ void PeriodicFunction::fields(Core::FieldVisitor& v)
 
 float PeriodicFunction::evaluate(float time)
 {
-    // Without a positive period or with no active part there is no wave:
-    // the function rests at its minimum.
-    if (!(frequency > 0.0f) || !(pause < 1.0f))
-        return minimum;
     const float period = 1.0f / frequency;
     const float active = period * (1.0f - pause);
+    // Without a finite positive period and active part (a frequency of 0 or
+    // below, or infinite; a pause of 1 or more) there is no wave: the
+    // function rests at its minimum.
+    if (!(active > 0.0f) || std::isinf(active))
+        return minimum;
     const float position = wrap(0.0f, period, phase * period + time);
     if (position > active)
         return minimum;

@@ -47,6 +47,23 @@ void writeKey(std::ostream& out, float value, float time, int32_t shape)
         Core::Binary::writeF32(out, 0.0f);
 }
 
+// A vector envelope with `keyed` as its y component survives a write and a read.
+template <class V>
+void expectVectorRoundTrip(const Ref<Envelope>& keyed)
+{
+    V vector;
+    vector.setComponent(1, keyed);
+    std::ostringstream out;
+    CreatorRegistry::instance().writeObject(out, &vector);
+    std::istringstream in(out.str());
+    Ref<V> copy = CreatorRegistry::instance().readTyped<V>(in);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->component(1).keyCount(), 3);
+    std::ostringstream again;
+    CreatorRegistry::instance().writeObject(again, copy.get());
+    EXPECT_EQ(TestFiles::hex(again.str()), TestFiles::hex(out.str()));
+}
+
 class EnvelopeFiles : public ::testing::Test {
 protected:
     void SetUp() override
@@ -249,16 +266,9 @@ TEST_F(EnvelopeFiles, BodiesRoundTripByteForByte)
     EXPECT_EQ(copy.postBehaviour(), 4);
     EXPECT_EQ(copy.key(2).params[3], 3.5f);
 
-    Vector3Envelope vector;
-    vector.setComponent(1, envelope);
-    std::ostringstream out;
-    CreatorRegistry::instance().writeObject(out, &vector);
-    std::istringstream vectorIn(out.str());
-    Ref<Vector3Envelope> vectorCopy = CreatorRegistry::instance().readTyped<Vector3Envelope>(vectorIn);
-    ASSERT_TRUE(vectorCopy);
-    std::ostringstream again;
-    CreatorRegistry::instance().writeObject(again, vectorCopy.get());
-    EXPECT_EQ(TestFiles::hex(again.str()), TestFiles::hex(out.str()));
+    expectVectorRoundTrip<Vector2Envelope>(envelope);
+    expectVectorRoundTrip<Vector3Envelope>(envelope);
+    expectVectorRoundTrip<Vector4Envelope>(envelope);
 }
 
 TEST_F(EnvelopeFiles, ReadingSortsKeysAndToleratesBadCounts)

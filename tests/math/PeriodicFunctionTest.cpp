@@ -3,6 +3,7 @@
 #include "math/MathClasses.h"
 #include "math/PeriodicFunctions.h"
 #include "TestFiles.h"
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
@@ -76,7 +77,7 @@ TEST(PeriodicFunction, EnvelopeWaves)
 
 TEST(PeriodicFunction, DegeneratePeriodRestsAtTheMinimum)
 {
-    for (float frequency : {0.0f, -1.0f})
+    for (float frequency : {0.0f, -1.0f, INFINITY, NAN})
         EXPECT_EQ(evaluateWave<SinusFunction>(Wave{3, 4, 0, frequency, 0}, 0.3f), 3.0f);
     for (float pause : {1.0f, 2.0f})
         EXPECT_EQ(evaluateWave<TriangleFunction>(Wave{3, 4, 0, 1, pause}, 0.3f), 3.0f);
