@@ -36,6 +36,8 @@ void CreatorRegistry::destroyInstance()
 void CreatorRegistry::registerClass(std::type_index type, const std::string& name, Ref<Core::Creator> creator)
 {
     typeNames_[type] = name;
+    if (creators_.find(name) == creators_.end())
+        order_.push_back(name);
     Ref<Core::Creator>& slot = creators_[name];
     slot.reset();
     slot = creator;

@@ -40,6 +40,8 @@ public:
     std::string nameOf(const Core::Streamable& object) const;
     // Registered names in name order.
     std::vector<std::string> names() const;
+    // Registered names in the order they were first registered.
+    const std::vector<std::string>& registrationOrder() const { return order_; }
 
     // Class name, then the body; null for an unregistered name.
     Ref<Core::Streamable> readObject(std::istream& in,
@@ -56,6 +58,7 @@ private:
     CreatorRegistry() = default;
     std::map<std::type_index, std::string> typeNames_;
     std::map<std::string, Ref<Core::Creator>> creators_;
+    std::vector<std::string> order_;
 };
 
 namespace Core {

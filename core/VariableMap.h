@@ -1,0 +1,37 @@
+#pragma once
+#include "core/CreatorRegistry.h"
+#include "core/Node.h"
+#include "core/Variable.h"
+#include <map>
+#include <string>
+
+namespace Core {
+
+// The name-ordered set of variables of an effect or controller. Declaring
+// classes add their variables with defaults; reading a body then replaces
+// those the file names.
+class VariableMap : public virtual Streamable {
+public:
+    void fields(FieldVisitor& v) override;
+
+    // Variables added from now on take this owner; a null owner changes nothing.
+    void setOwner(const Ref<Node>& owner) { owner_ = owner; }
+    Node* owner() const { return owner_.get(); }
+
+    // Files the variable under its name, replacing one of the same name.
+    void add(const Ref<Variable>& variable);
+    void addVariable(const std::string& name, const Ref<Variable>& variable, const std::string& description);
+    Ref<Variable> getVariable(const std::string& name) const;
+    // Evaluates the named variable into `out`; an unknown name leaves `out` as it was.
+    void evaluate(const std::string& name, float time, Value* out) const;
+
+    const std::map<std::string, Ref<Variable>>& variables() const { return variables_; }
+
+private:
+    Ref<Node> owner_;
+    std::map<std::string, Ref<Variable>> variables_;
+};
+
+ZORVO_CREATOR(VariableMap);
+
+} // namespace Core

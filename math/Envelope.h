@@ -1,0 +1,159 @@
+#pragma once
+#include "core/CreatorRegistry.h"
+#include "core/Streamable.h"
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Math {
+
+// Interpolation shapes of a key. The later key of a segment decides how the
+// segment is interpolated; each key's shape also decides its own tangents.
+enum KeyShape : int32_t {
+    kShapeTCB = 0,
+    kShapeHermite = 1,      // 2 and 6 are Hermite as well
+    kShapeHermite2 = 2,
+    kShapeLinear = 3,
+    kShapeStepped = 4,
+    kShapeBezier2D = 5,
+    kShapeHermite6 = 6,
+};
+
+// What an envelope gives before its first key and after its last one.
+enum Behaviour : int32_t {
+    kBehaviourReset = 0,
+    kBehaviourConstant = 1,
+    kBehaviourRepeat = 2,
+    kBehaviourOscillate = 3,
+    kBehaviourOffsetRepeat = 4,
+    kBehaviourLinear = 5,
+};
+
+struct EnvelopeKey {
+    float value = 0.0f;
+    float time = 0.0f;
+    int32_t shape = kShapeStepped;
+    float tension = 0.0f;
+    float continuity = 0.0f;
+    float bias = 0.0f;
+    // Hermite: [0] incoming, [1] outgoing tangent. Bezier: [0]/[1] incoming
+    // time/value handle, [2]/[3] outgoing time/value handle.
+    float params[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+
+    void fields(Core::FieldVisitor& v);
+
+    static std::unique_ptr<EnvelopeKey> linear(float value, float time);
+    static std::unique_ptr<EnvelopeKey> stepped(float value, float time);
+};
+
+// A keyframed float curve. Keys are kept in ascending time order, equal
+// times in insertion order. Their times are mirrored in a flat array so
+// that finding the segment of a time is a binary search.
+class Envelope : public virtual Core::Streamable {
+public:
+    static constexpr const char* kTypeName = "Math::Envelope";
+
+    void fields(Core::FieldVisitor& v) override;
+
+    float evaluate(float time) const;
+
+    // Takes the key and links it in front of the first key with a strictly
+    // greater time. False (and nothing changes) for a null key.
+    bool insertKey(std::unique_ptr<EnvelopeKey> key);
+    void setBehaviours(int32_t pre, int32_t post);
+    void shiftKeys(float offset);
+    // Each key time t becomes t0 + factor * (t - origin), t0 being the
+    // first key's time before the change.
+    void scaleKeys(float origin, float factor);
+
+    int keyCount() const { return static_cast<int>(keys_.size()); }
+    const EnvelopeKey& key(int index) const { return keys_[index]; }
+    // Moves one key in time without reordering the list (the caller keeps
+    // the order meaningful, as the periodic functions do).
+    void setKeyTime(int index, float time);
+
+    int32_t preBehaviour() const { return preBehaviour_; }
+    int32_t postBehaviour() const { return postBehaviour_; }
+    int32_t tag() const { return tag_; }
+
+private:
+    float evaluateSegment(float time, float offset) const;
+    int segmentStart(float time) const;
+    float outgoing(int k0, int k1) const;
+    float incoming(int k0, int k1) const;
+    float bezier2D(int k0, int k1, float time) const;
+    void timesChanged();
+
+    int32_t preBehaviour_ = kBehaviourConstant;
+    int32_t postBehaviour_ = kBehaviourConstant;
+    int32_t tag_ = 0;
+    std::vector<EnvelopeKey> keys_;
+    std::vector<float> times_;
+    // True while the key times are free of NaN and never decrease, which is
+    // when the binary search finds the same segment as a walk from the
+    // first key. Otherwise (a negative scale factor, NaN times) the walk is used.
+    bool ordered_ = true;
+};
+
+// N component envelopes evaluated side by side (x, y, z, w).
+template <int N>
+class VectorEnvelope : public virtual Core::Streamable {
+public:
+    VectorEnvelope()
+    {
+        for (Ref<Envelope>& component : components_)
+            component = Ref<Envelope>(new Envelope);
+    }
+
+    void fields(Core::FieldVisitor& v) override
+    {
+        static const char* const names[4] = {"x", "y", "z", "w"};
+        for (int i = 0; i < N; ++i)
+            Core::objectField(v, names[i], components_[i]);
+    }
+
+    std::array<float, N> evaluate(float time) const
+    {
+        std::array<float, N> result;
+        for (int i = 0; i < N; ++i)
+            result[i] = components_[i]->evaluate(time);
+        return result;
+    }
+    void shiftKeys(float offset)
+    {
+        for (const Ref<Envelope>& component : components_)
+            component->shiftKeys(offset);
+    }
+    void scaleKeys(float origin, float factor)
+    {
+        for (const Ref<Envelope>& component : components_)
+            component->scaleKeys(origin, factor);
+    }
+
+    Envelope& component(int index) const { return *components_[index]; }
+    void setComponent(int index, const Ref<Envelope>& envelope) { components_[index] = envelope; }
+
+private:
+    Ref<Envelope> components_[N];
+};
+
+class Vector2Envelope : public VectorEnvelope<2> {
+public:
+    static constexpr const char* kTypeName = "Math::Vector2Envelope";
+};
+class Vector3Envelope : public VectorEnvelope<3> {
+public:
+    static constexpr const char* kTypeName = "Math::Vector3Envelope";
+};
+class Vector4Envelope : public VectorEnvelope<4> {
+public:
+    static constexpr const char* kTypeName = "Math::Vector4Envelope";
+};
+
+ZORVO_CREATOR(Envelope);
+ZORVO_CREATOR(Vector2Envelope);
+ZORVO_CREATOR(Vector3Envelope);
+ZORVO_CREATOR(Vector4Envelope);
+
+} // namespace Math

@@ -1,0 +1,365 @@
+#include "core/BinaryStream.h"
+#include "core/CoreClasses.h"
+#include "core/CreatorRegistry.h"
+#include "math/Envelope.h"
+#include "math/MathClasses.h"
+#include "TestFiles.h"
+#include <cmath>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace Math;
+
+namespace {
+
+std::unique_ptr<EnvelopeKey> makeKey(float value, float time, int32_t shape)
+{
+    std::unique_ptr<EnvelopeKey> key(new EnvelopeKey);
+    key->value = value;
+    key->time = time;
+    key->shape = shape;
+    return key;
+}
+
+Ref<Envelope> makeEnvelope(std::initializer_list<std::pair<float, float>> valueTimes, int32_t shape,
+                           int32_t pre = kBehaviourConstant, int32_t post = kBehaviourConstant)
+{
+    Ref<Envelope> envelope(new Envelope);
+    for (const auto& vt : valueTimes)
+        envelope->insertKey(makeKey(vt.first, vt.second, shape));
+    envelope->setBehaviours(pre, post);
+    return envelope;
+}
+
+std::string bodyOf(Core::Streamable& object)
+{
+    std::ostringstream out;
+    object.write(out);
+    return out.str();
+}
+
+void writeKey(std::ostream& out, float value, float time, int32_t shape)
+{
+    Core::Binary::writeF32(out, value);
+    Core::Binary::writeF32(out, time);
+    Core::Binary::writeI32(out, shape);
+    for (int i = 0; i < 7; ++i)
+        Core::Binary::writeF32(out, 0.0f);
+}
+
+// A vector envelope with `keyed` as its y component survives a write and a read.
+template <class V>
+void expectVectorRoundTrip(const Ref<Envelope>& keyed)
+{
+    V vector;
+    vector.setComponent(1, keyed);
+    std::ostringstream out;
+    CreatorRegistry::instance().writeObject(out, &vector);
+    std::istringstream in(out.str());
+    Ref<V> copy = CreatorRegistry::instance().readTyped<V>(in);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->component(1).keyCount(), 3);
+    std::ostringstream again;
+    CreatorRegistry::instance().writeObject(again, copy.get());
+    EXPECT_EQ(TestFiles::hex(again.str()), TestFiles::hex(out.str()));
+}
+
+class EnvelopeFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreatorRegistry::destroyInstance();
+        Core::registerCoreClasses();
+        registerMathClasses();
+    }
+    void TearDown() override { CreatorRegistry::destroyInstance(); }
+};
+
+} // namespace
+
+TEST(Envelope, EmptyGivesZeroAndOneKeyGivesItsValueEverywhere)
+{
+    Envelope empty;
+    EXPECT_EQ(empty.evaluate(-3.0f), 0.0f);
+    EXPECT_EQ(empty.evaluate(7.0f), 0.0f);
+
+    Ref<Envelope> single = makeEnvelope({{3.0f, 1.0f}}, kShapeTCB, kBehaviourReset, kBehaviourReset);
+    for (float t : {-10.0f, 0.0f, 1.0f, 2.5f, 100.0f})
+        EXPECT_EQ(single->evaluate(t), 3.0f) << t;
+}
+
+TEST(Envelope, LinearSegmentAndBehavioursOutsideTheKeys)
+{
+    struct Case {
+        int32_t pre, post;
+        float time, expected;
+    };
+    const Case cases[] = {
+        {1, 1, 0.25f, 2.5f},
+        {1, 1, 1.0f, 10.0f},
+        {1, 1, 0.0f, 0.0f},
+        {1, 1, -1.0f, 0.0f},  // constant before
+        {1, 1, 5.0f, 10.0f},  // constant after
+        {0, 0, -1.0f, 0.0f},  // reset
+        {0, 0, 2.0f, 0.0f},
+        {1, 2, 1.25f, 2.5f},  // repeat
+        {2, 1, -0.25f, 7.5f},
+        {1, 3, 1.25f, 7.5f},  // oscillate, odd period mirrors
+        {1, 3, 2.25f, 2.5f},  // even period does not
+        {1, 4, 2.5f, 25.0f},  // offset repeat
+        {4, 1, -0.5f, -5.0f},
+        {1, 5, 3.0f, 30.0f},  // linear extrapolation
+        {5, 1, -2.0f, -20.0f},
+        {1, 9, 1.5f, 10.0f},  // unknown behaviour after the last key: last value
+        {9, 1, -0.5f, -5.0f}, // unknown behaviour before: first segment extended
+    };
+    for (const Case& c : cases) {
+        Ref<Envelope> envelope = makeEnvelope({{0.0f, 0.0f}, {10.0f, 1.0f}}, kShapeLinear, c.pre, c.post);
+        EXPECT_EQ(envelope->evaluate(c.time), c.expected) << "pre " << c.pre << " post " << c.post << " t " << c.time;
+    }
+}
+
+TEST(Envelope, OscillateMirrorsAboutZeroWhenTheFirstKeyIsLater)
+{
+    // Keys at 1 and 2: odd periods land at (2 - 1) - t', before the first key,
+    // and the first segment is extended there.
+    Ref<Envelope> envelope = makeEnvelope({{0.0f, 1.0f}, {10.0f, 2.0f}}, kShapeLinear, 1, kBehaviourOscillate);
+    EXPECT_EQ(envelope->evaluate(3.25f), 2.5f);
+    EXPECT_EQ(envelope->evaluate(2.25f), -12.5f);
+}
+
+TEST(Envelope, SteppedSegmentHoldsTheFirstValue)
+{
+    Ref<Envelope> envelope = makeEnvelope({{1.0f, 0.0f}, {5.0f, 2.0f}}, kShapeStepped);
+    EXPECT_EQ(envelope->evaluate(0.5f), 1.0f);
+    EXPECT_EQ(envelope->evaluate(1.999f), 1.0f);
+    EXPECT_EQ(envelope->evaluate(2.0f), 5.0f);
+}
+
+TEST(Envelope, EqualKeyTimesKeepInsertionOrderAndPickTheLastSegment)
+{
+    Envelope envelope;
+    envelope.insertKey(makeKey(5.0f, 1.0f, kShapeLinear));
+    envelope.insertKey(makeKey(0.0f, 0.0f, kShapeLinear));
+    envelope.insertKey(makeKey(7.0f, 1.0f, kShapeLinear));
+    envelope.insertKey(makeKey(10.0f, 2.0f, kShapeLinear));
+    EXPECT_FALSE(envelope.insertKey(nullptr));
+    ASSERT_EQ(envelope.keyCount(), 4);
+    EXPECT_EQ(envelope.key(0).time, 0.0f);
+    EXPECT_EQ(envelope.key(1).value, 5.0f);
+    EXPECT_EQ(envelope.key(2).value, 7.0f);
+
+    EXPECT_EQ(envelope.evaluate(1.0f), 5.0f); // first key at the time ends the first segment
+    EXPECT_EQ(envelope.evaluate(0.5f), 2.5f);
+    EXPECT_EQ(envelope.evaluate(1.5f), 8.5f); // segment from the second key at 1
+}
+
+TEST(Envelope, SplineShapes)
+{
+    // TCB with default parameters: outgoing of the first key is d = 1,
+    // incoming of the middle key 0.5 * ((0 - 1) + 1) = 0.
+    Ref<Envelope> tcb = makeEnvelope({{0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 2.0f}}, kShapeTCB);
+    EXPECT_EQ(tcb->evaluate(0.5f), 0.625f);
+    EXPECT_EQ(tcb->evaluate(1.5f), 0.625f);
+    EXPECT_EQ(tcb->evaluate(1.0f), 1.0f);
+
+    // Hermite with an outgoing tangent of 2 and an incoming one of 0.
+    for (int32_t shape : {1, 2, 6}) {
+        Envelope hermite;
+        auto k0 = makeKey(0.0f, 0.0f, shape);
+        k0->params[1] = 2.0f;
+        auto k1 = makeKey(1.0f, 1.0f, shape);
+        hermite.insertKey(std::move(k0));
+        hermite.insertKey(std::move(k1));
+        EXPECT_EQ(hermite.evaluate(0.5f), 0.75f) << shape;
+    }
+
+    // A key of an unknown shape gives only the offset.
+    Ref<Envelope> unknown = makeEnvelope({{3.0f, 0.0f}, {4.0f, 1.0f}}, 9);
+    EXPECT_EQ(unknown->evaluate(0.5f), 0.0f);
+}
+
+TEST(Envelope, BezierSegmentsFollowTheirHandles)
+{
+    // Time handles a third along the segment make time linear in the curve
+    // parameter; flat value handles ease in and out: 3s^2 - 2s^3.
+    Envelope envelope;
+    auto k0 = makeKey(0.0f, 0.0f, kShapeBezier2D);
+    k0->params[2] = 1.0f / 3.0f;
+    auto k1 = makeKey(1.0f, 1.0f, kShapeBezier2D);
+    k1->params[0] = -1.0f / 3.0f;
+    envelope.insertKey(std::move(k0));
+    envelope.insertKey(std::move(k1));
+    EXPECT_NEAR(envelope.evaluate(0.5f), 0.5f, 1e-6f);
+    EXPECT_NEAR(envelope.evaluate(0.25f), 0.15625f, 1e-4f);
+    EXPECT_NEAR(envelope.evaluate(0.8f), 0.896f, 1e-3f);
+}
+
+TEST(Envelope, ShiftAndScaleMoveKeysAndEvaluationFollows)
+{
+    Ref<Envelope> envelope = makeEnvelope({{0.0f, 1.0f}, {10.0f, 2.0f}, {40.0f, 4.0f}}, kShapeLinear);
+    envelope->shiftKeys(1.0f);
+    EXPECT_EQ(envelope->key(0).time, 2.0f);
+    EXPECT_EQ(envelope->key(2).time, 5.0f);
+    EXPECT_EQ(envelope->evaluate(2.5f), 5.0f);
+
+    // t -> t0 + factor * (t - origin) with t0 the first time before the change.
+    envelope->scaleKeys(2.0f, 2.0f);
+    EXPECT_EQ(envelope->key(0).time, 2.0f);
+    EXPECT_EQ(envelope->key(1).time, 4.0f);
+    EXPECT_EQ(envelope->key(2).time, 8.0f);
+    EXPECT_EQ(envelope->evaluate(3.0f), 5.0f);
+    EXPECT_EQ(envelope->evaluate(6.0f), 25.0f);
+
+    Envelope empty;
+    empty.scaleKeys(1.0f, 2.0f);
+    EXPECT_EQ(empty.keyCount(), 0);
+}
+
+TEST(Envelope, ReversedKeysAreSearchedFromTheFirstKey)
+{
+    // A negative factor reverses the key times without reordering the list;
+    // the segment search still walks from the first key and ends past the last.
+    Ref<Envelope> envelope = makeEnvelope({{0.0f, 0.0f}, {10.0f, 1.0f}, {20.0f, 2.0f}}, kShapeLinear, 9, 9);
+    envelope->scaleKeys(0.0f, -1.0f);
+    EXPECT_EQ(envelope->key(2).time, -2.0f);
+    EXPECT_EQ(envelope->evaluate(-0.5f), 20.0f);
+    // Insertion into such a list still stops at the first later key.
+    envelope->insertKey(makeKey(30.0f, -1.5f, kShapeLinear));
+    EXPECT_EQ(envelope->key(0).value, 30.0f);
+}
+
+TEST(Envelope, VectorEnvelopesEvaluateEachComponent)
+{
+    Vector4Envelope envelope;
+    envelope.setComponent(0, makeEnvelope({{0.0f, 0.0f}, {10.0f, 1.0f}}, kShapeLinear));
+    envelope.setComponent(2, makeEnvelope({{4.0f, 0.0f}}, kShapeLinear));
+    const std::array<float, 4> v = envelope.evaluate(0.5f);
+    EXPECT_EQ(v[0], 5.0f);
+    EXPECT_EQ(v[1], 0.0f);
+    EXPECT_EQ(v[2], 4.0f);
+    EXPECT_EQ(v[3], 0.0f); // an empty w envelope gives 0, not 1
+
+    envelope.shiftKeys(1.0f);
+    EXPECT_EQ(envelope.component(0).key(1).time, 2.0f);
+    EXPECT_EQ(envelope.component(2).key(0).time, 1.0f);
+}
+
+TEST_F(EnvelopeFiles, BodiesRoundTripByteForByte)
+{
+    Ref<Envelope> envelope = makeEnvelope({{1.0f, 0.0f}, {2.0f, 1.0f}}, kShapeTCB, 2, 4);
+    auto key = makeKey(3.0f, 2.0f, kShapeBezier2D);
+    key->tension = 0.5f;
+    key->continuity = -0.25f;
+    key->bias = 0.125f;
+    for (int i = 0; i < 4; ++i)
+        key->params[i] = static_cast<float>(i) + 0.5f;
+    envelope->insertKey(std::move(key));
+
+    const std::string bytes = bodyOf(*envelope);
+    ASSERT_EQ(bytes.size(), 16u + 3 * 40u);
+    std::istringstream in(bytes);
+    Envelope copy;
+    copy.read(in);
+    EXPECT_EQ(TestFiles::hex(bodyOf(copy)), TestFiles::hex(bytes));
+    EXPECT_EQ(copy.preBehaviour(), 2);
+    EXPECT_EQ(copy.postBehaviour(), 4);
+    EXPECT_EQ(copy.key(2).params[3], 3.5f);
+
+    expectVectorRoundTrip<Vector2Envelope>(envelope);
+    expectVectorRoundTrip<Vector3Envelope>(envelope);
+    expectVectorRoundTrip<Vector4Envelope>(envelope);
+}
+
+TEST_F(EnvelopeFiles, ReadingSortsKeysAndToleratesBadCounts)
+{
+    std::ostringstream out;
+    Core::Binary::writeI32(out, 1);
+    Core::Binary::writeI32(out, 1);
+    Core::Binary::writeI32(out, 7);
+    Core::Binary::writeI32(out, 3);
+    writeKey(out, 5.0f, 1.0f, kShapeLinear);
+    writeKey(out, 0.0f, 0.0f, kShapeLinear);
+    writeKey(out, 7.0f, 1.0f, kShapeLinear);
+    std::istringstream in(out.str());
+    Envelope sorted;
+    sorted.read(in);
+    ASSERT_EQ(sorted.keyCount(), 3);
+    EXPECT_EQ(sorted.key(0).time, 0.0f);
+    EXPECT_EQ(sorted.key(1).value, 5.0f);
+    EXPECT_EQ(sorted.key(2).value, 7.0f);
+    EXPECT_EQ(sorted.tag(), 7);
+
+    // A negative count holds no keys; the bytes after it are not consumed.
+    std::ostringstream negative;
+    for (int32_t field : {1, 1, 0, -1})
+        Core::Binary::writeI32(negative, field);
+    writeKey(negative, 5.0f, 1.0f, kShapeLinear);
+    std::istringstream negativeIn(negative.str());
+    Envelope none;
+    none.read(negativeIn);
+    EXPECT_EQ(none.keyCount(), 0);
+    EXPECT_EQ(negativeIn.tellg(), std::streampos(16));
+
+    // A huge count over a short stream keeps the complete keys and stops.
+    std::ostringstream huge;
+    for (int32_t field : {1, 1, 0, 0x7fffffff})
+        Core::Binary::writeI32(huge, field);
+    writeKey(huge, 5.0f, 1.0f, kShapeLinear);
+    writeKey(huge, 6.0f, 2.0f, kShapeLinear);
+    std::string bytes = huge.str();
+    bytes.resize(bytes.size() - 3); // cut inside the second key
+    std::istringstream hugeIn(bytes);
+    Envelope truncated;
+    truncated.read(hugeIn);
+    EXPECT_EQ(truncated.keyCount(), 1);
+}
+
+TEST_F(EnvelopeFiles, DamagedKeysAndComponentsAreErrors)
+{
+    std::ostringstream out;
+    for (int32_t field : {1, 1, 0, 1})
+        Core::Binary::writeI32(out, field);
+    writeKey(out, 5.0f, std::nanf(""), kShapeLinear);
+    std::istringstream in(out.str());
+    Envelope envelope;
+    EXPECT_THROW(envelope.read(in), std::runtime_error);
+
+    std::ostringstream wrong;
+    Core::Binary::writeString(wrong, "Vector2Envelope");
+    Core::Binary::writeString(wrong, "Resource");
+    std::istringstream wrongIn(wrong.str());
+    try {
+        CreatorRegistry::instance().readObject(wrongIn);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "unable to read class Math::Envelope but found class Core::Streamable *");
+    }
+}
+
+TEST(Envelope, BinarySearchFindsTheSegmentsOfAWalkFromTheFirstKey)
+{
+    // A trailing NaN key makes the list unordered, which switches the
+    // segment search to the walk; inside the range of the other keys both
+    // must agree exactly, equal key times included.
+    Envelope searched;
+    Envelope walked;
+    std::srand(7);
+    for (int i = 0; i < 300; ++i) {
+        const float time = static_cast<float>(std::rand() % 100) * 0.5f;
+        const float value = static_cast<float>(std::rand() % 1000) / 10.0f;
+        const int32_t shape = std::rand() % 7;
+        searched.insertKey(makeKey(value, time, shape));
+        walked.insertKey(makeKey(value, time, shape));
+    }
+    walked.insertKey(makeKey(0.0f, std::nanf(""), kShapeLinear));
+    const float end = searched.key(searched.keyCount() - 3).time;
+    for (float t = -1.0f; t < end; t += 0.0625f) {
+        const float a = searched.evaluate(t);
+        const float b = walked.evaluate(t);
+        if (std::isnan(a))
+            EXPECT_TRUE(std::isnan(b)) << t;
+        else
+            EXPECT_EQ(a, b) << t;
+    }
+}
