@@ -1,0 +1,79 @@
+#include "efx/ImageEffect.h"
+#include "core/DeclareVariable.h"
+#include "efx/Overlay.h"
+#include "rend/Registries.h"
+#include "rend/Renderer.h"
+#include <GL/glew.h>
+
+namespace EFX {
+
+ImageEffect::ImageEffect()
+{
+    using namespace Core;
+    getVariable("DrawMode")->setHiddenFlag(false);
+    getVariable("DrawMode")->setRebuildFlag(true);
+    declareVariable<Vector4Variable>(*this, "Color", "RGBA Color", Vector4Value(1, 1, 1, 1));
+    declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(320, 240));
+    declareVariable<Vector2Variable>(*this, "PivotPoint", "pivot point", Vector2Value(0, 0));
+    declareVariable<Vector2Variable>(*this, "Scale", "scale", Vector2Value(1, 1));
+    declareVariable<FloatVariable>(*this, "Angle", "rotation", 0.0f);
+    declareVariable<IntegerVariable>(*this, "Width", "width (in pixels)", 320, kConstant);
+    declareVariable<IntegerVariable>(*this, "Height", "height (in pixels)", 240, kConstant);
+    declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
+}
+
+void ImageEffect::createResources()
+{
+    Core::StringValue name;
+    evaluate("Texture", 0.0f, &name);
+    texture = Rend::TextureRegistry::instance().find(name.value);
+    readDrawMode();
+}
+
+void ImageEffect::draw(Rend::Renderer* renderer, float time)
+{
+    Core::Vector4Value color(1, 1, 1, 1);
+    Core::Vector2Value position(320, 240), pivot(0, 0), scale(1, 1);
+    Core::FloatValue angle(0);
+    Core::IntegerValue width(320), height(240);
+    evaluate("Color", time, &color);
+    evaluate("Position", time, &position);
+    evaluate("PivotPoint", time, &pivot);
+    evaluate("Scale", time, &scale);
+    evaluate("Angle", time, &angle);
+    evaluate("Width", time, &width);
+    evaluate("Height", time, &height);
+
+    Overlay overlay;
+    glTranslatef(position.x, position.y, 0);
+    glTranslatef(pivot.x, pivot.y, 0);
+    glRotatef(angle.value, 0, 0, 1);
+    glScalef(scale.x, scale.y, 1);
+    glTranslatef(-pivot.x, -pivot.y, 0);
+
+    if (texture) {
+        renderer->bindTexture(0, texture.get());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        for (GLenum coordinate : {GL_TEXTURE_GEN_Q, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T})
+            glDisable(coordinate);
+    }
+
+    const float w = static_cast<float>(width.value) * 0.5f;
+    const float h = static_cast<float>(height.value) * 0.5f;
+    drawWithMode(drawMode, [&] {
+        glColor4f(color.x, color.y, color.z, color.w);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0); glVertex2f(-w, -h);
+        glTexCoord2f(0, 1); glVertex2f(-w, h);
+        glTexCoord2f(1, 1); glVertex2f(w, h);
+        glTexCoord2f(1, 0); glVertex2f(w, -h);
+        glEnd();
+    });
+
+    if (texture)
+        renderer->unbindTexture(0, texture.get());
+}
+
+} // namespace EFX

@@ -1,0 +1,40 @@
+#include "efx/Node.h"
+
+namespace EFX {
+
+Node::Node()
+{
+    // Variables added from now on belong to this node, so that a rebuild-
+    // flagged variable can make it rebuild its resources.
+    setOwner(Ref<Core::Node>(this));
+}
+
+void Node::fields(Core::FieldVisitor& v)
+{
+    Core::Node::fields(v);
+    Core::VariableMap::fields(v);
+    v.f32("startTime", startTime);
+    v.f32("endTime", endTime);
+}
+
+void Node::updateTree(float t)
+{
+    update(t);
+    for (size_t i = 0; i < children().size(); ++i) {
+        Node* child = dynamic_cast<Node*>(children()[i].get());
+        if (child && child->isActiveAt(t))
+            child->updateTree(t);
+    }
+}
+
+void Node::drawTree(Rend::Renderer* renderer, float t)
+{
+    draw(renderer, t);
+    for (size_t i = 0; i < children().size(); ++i) {
+        Node* child = dynamic_cast<Node*>(children()[i].get());
+        if (child && child->isActiveAt(t))
+            child->drawTree(renderer, t);
+    }
+}
+
+} // namespace EFX

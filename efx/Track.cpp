@@ -1,0 +1,16 @@
+#include "efx/Track.h"
+#include "core/DeclareVariable.h"
+
+namespace EFX {
+
+Track::Track()
+{
+    Core::declareVariable<Core::IntegerVariable>(*this, "BPM", "Beats per minute", 60, Core::kConstant);
+}
+
+Sequence::Sequence()
+{
+    setName("Sequence");
+}
+
+} // namespace EFX
