@@ -1,0 +1,218 @@
+#pragma once
+#include "core/Countable.h"
+#include "rend/PBuffer.h"
+#include "rend/Program.h"
+#include "rend/SceneInterfaces.h"
+#include "rend/States.h"
+#include "rend/Texture.h"
+#include "rend/TextureEnv.h"
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Rend {
+
+class Shader;
+
+// Window and pixel-format request; the application fills it in its
+// constructor, before init() creates the window.
+struct DisplaySettings {
+    std::string title = "Zorvo";
+    int32_t width = 640;  // client size, pixels
+    int32_t height = 480;
+    int32_t colorBits = 32;
+    int32_t depthBits = 24;
+    int32_t stencilBits = 8;
+    int32_t accumBits = 0;
+    bool fullscreen = false;      // falls back to a window when the mode is refused
+    bool waitForMessages = false; // block on events and never advance time
+    int32_t refreshRate = -1;     // fullscreen frequency; -1 keeps the current one
+    bool hidden = false;          // never show the window (tests)
+};
+
+constexpr int kMaxTextureUnits = 8;
+constexpr int kMaxLights = 32;
+
+// The rendering context and the application object in one. The virtual
+// interface has a platform half (window, GL context, events, swap, timer,
+// supplied by the platform class) and an application half (load, update,
+// draw, input hooks); run() drives both. The non-virtual services below
+// are the only way the rest of the system talks to the GL.
+class Renderer {
+public:
+    Renderer();
+    virtual ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Platform half.
+    virtual void init() = 0;
+    virtual void shutdown() = 0;
+    // False once the window has closed.
+    virtual bool pumpMessages() = 0;
+    virtual void swapBuffers() = 0;
+    // Closes the window at once: shutdown() runs before quit() returns.
+    virtual void quit() = 0;
+    virtual void refresh() = 0;
+    virtual void setTitle(const std::string& title) = 0;
+
+    // Application half.
+    virtual void load() = 0;
+    virtual void unload() = 0;
+    virtual void update(float seconds) = 0;
+    virtual void draw() = 0;
+    virtual void mouseMoved(int x, int y) = 0;
+    virtual void mousePressed(int x, int y, int button) = 0;
+    virtual void mouseReleased(int x, int y, int button) = 0;
+    virtual void keyPressed(int key) = 0;
+    virtual void keyReleased(int key) = 0;
+    virtual void activated() = 0;
+    virtual void deactivated() = 0;
+    virtual void resized(int width, int height) = 0;
+
+    // Frame timer (platform half).
+    virtual double elapsedTime() = 0; // seconds since resetTimer
+    virtual double frameTime() = 0;   // seconds between the last two ticks
+    virtual void resetTimer() = 0;
+    virtual void tickTimer() = 0;
+
+    // The main loop: init, then one event, update, draw and swap per
+    // iteration until the window has closed.
+    void run();
+
+    // Clear values (cached so effects can read and restore them).
+    void setClearColor(float r, float g, float b, float a);
+    void setClearDepth(float depth);
+    void setClearStencil(int stencil);
+    void setClearAccum(float r, float g, float b, float a);
+    // Bits: 1 colour, 2 depth, 4 stencil, 8 accumulation; higher bits ignored.
+    void clearBuffers(int mask);
+    const float* clearColor() const { return clearColor_; }
+    const float* clearAccum() const { return clearAccum_; }
+    float clearDepth() const { return clearDepth_; }
+    int clearStencil() const { return clearStencil_; }
+
+    // Viewport and camera.
+    void setWindowSize(int width, int height);
+    void resetViewport();
+    void setCamera(const SceneCamera* camera);
+    const SceneCamera* camera() const { return camera_; }
+    // Plane i (a, b, c, d) of the current camera's view frustum, i in 0..5.
+    const float* frustumPlane(int i) const { return frustum_[i]; }
+    int windowWidth() const { return windowWidth_; }
+    int windowHeight() const { return windowHeight_; }
+
+    // Fixed-function lights, lowest free GL light first.
+    void addLight(const SceneLight* light);
+    void applyLight(int slot, const SceneLight* light);
+    void removeLight(const SceneLight* light);
+    void removeAllLights();
+    uint32_t lightMask() const { return lightMask_; }
+
+    // Applies the default of every kind but texture and program, unbinds
+    // all textures, lights and programs.
+    void resetStates();
+
+    // Texture units 0..7.
+    void bindTexture(int unit, Texture* texture);
+    void unbindTexture(int unit, Texture* texture);
+    void unbindAllTextures();
+    void bindTextureToSampler(const std::string& sampler, Texture* texture);
+    void unbindTextureFromSampler(const std::string& sampler, Texture* texture);
+    void setTextureFilter(uint32_t target, int filter);
+    Texture* boundTexture(int unit) const { return textureUnit_[unit].get(); }
+
+    // GPU programs.
+    void bindVertexProgram(Program* program);
+    void unbindVertexProgram(Program* program);
+    void bindFragmentProgram(Program* program);
+    void unbindFragmentProgram(Program* program);
+    void bindGLSLProgram(Program* program);
+    void unbindGLSLProgram(Program* program);
+    void addVertexProgram(const Ref<Program>& program) { vertexPrograms_.push_back(program); }
+    void addFragmentProgram(const Ref<Program>& program) { fragmentPrograms_.push_back(program); }
+    void addGLSLProgram(const Ref<Program>& program) { glslPrograms_.push_back(program); }
+    Ref<Program> findVertexProgram(const std::string& name) const;
+    Ref<Program> findFragmentProgram(const std::string& name) const;
+    Ref<Program> findGLSLProgram(const std::string& name) const;
+    Program* currentGLSLProgram() const { return currentGLSLProgram_.get(); }
+    // Bit 0 ARB vertex program bound, bit 1 ARB fragment program, bit 2 GLSL.
+    uint32_t programFlags = 0;
+
+    // Render targets; "screen" is the window.
+    Ref<PBuffer> createRenderTarget(const std::string& name, int width, int height, int flags);
+    void setRenderTarget(const std::string& name);
+    PBuffer* currentRenderTarget() const { return currentRenderTarget_.get(); }
+
+    // Per-kind state application; each is skipped when its stateMask bit
+    // is clear. A null state does nothing (culling resets instead).
+    void applyState(State* state);
+    void applyAlphaState(AlphaState* state);
+    void applyBlendState(BlendState* state);
+    void applyCullState(CullState* state);
+    void applyDitherState(DitherState* state);
+    void applyFogState(FogState* state);
+    void applyLogicOpState(LogicOpState* state);
+    void applyMaterialState(MaterialState* state);
+    void applyPolygonState(PolygonState* state);
+    void applyStencilState(StencilState* state);
+    void applyZBufferState(ZBufferState* state);
+    void applyTextureState(TextureState* state);
+    void restoreTextureState(TextureState* state);
+    void applyProgramState(ProgramState* state);
+    // On the active texture unit, for the texture bound to `target`.
+    void applyTextureEnv(uint32_t target, const TextureEnv* env);
+    void disableTexGen(const TextureEnv* env);
+    // The default instance of a kind; null after releaseAll and for programs.
+    State* defaultState(int32_t kind) const;
+
+    // Releases the default states, camera, lights, programs and render
+    // targets. Called by the window teardown.
+    void releaseAll();
+
+    // One bit per state kind (StateKind); a clear bit is never applied.
+    uint32_t stateMask = 0x3fff;
+    // Usable texture units, 1 to 8; set by run().
+    int32_t textureUnits = 1;
+    DisplaySettings displaySettings;
+
+protected:
+    // Timer state kept by the platform half.
+    int64_t timerLast_ = 0;
+    int64_t timerFrequency_ = 1;
+    double timerTotal_ = 0.0;
+    double timerFrame_ = 0.0;
+    // Set by the platform once shutdown() has run: the loop draws no more.
+    bool closed_ = false;
+
+private:
+    void rebuildFrustum();
+
+    int lightSlotCount_ = 0;
+    const SceneCamera* camera_ = nullptr;
+    float frustum_[6][4] = {};
+    std::vector<const SceneLight*> lights_;
+    uint32_t lightMask_ = 0;
+    int windowWidth_ = 0;
+    int windowHeight_ = 0;
+    int viewport_[4] = {0, 0, 0, 0};
+    float clearColor_[4] = {0, 0, 0, 1};
+    float clearAccum_[4] = {0, 0, 0, 1};
+    float clearDepth_ = 0.0f;
+    int clearStencil_ = 0;
+    Ref<Texture> textureUnit_[kMaxTextureUnits];
+    std::vector<Ref<Program>> vertexPrograms_;
+    std::vector<Ref<Program>> fragmentPrograms_;
+    std::vector<Ref<Program>> glslPrograms_;
+    Ref<Program> currentVertexProgram_;
+    Ref<Program> currentFragmentProgram_;
+    Ref<Program> currentGLSLProgram_;
+    std::vector<Ref<PBuffer>> renderTargets_;
+    Ref<PBuffer> currentRenderTarget_;
+    Ref<State> defaultStates_[kStateKindCount];
+};
+
+// The one renderer of the process; its constructor sets it.
+extern Renderer* currentRenderer;
+
+} // namespace Rend
