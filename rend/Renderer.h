@@ -165,6 +165,8 @@ public:
     void disableTexGen(const TextureEnv* env);
     // The default instance of a kind; null after releaseAll and for programs.
     State* defaultState(int32_t kind) const;
+    // Applies the default of a kind (what restoring a state means).
+    void applyDefaultState(int32_t kind);
 
     // Releases the default states, camera, lights, programs and render
     // targets. Called by the window teardown.
