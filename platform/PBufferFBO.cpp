@@ -3,11 +3,6 @@
 
 namespace Rend {
 
-Ref<PBuffer> createPlatformPBuffer()
-{
-    return Ref<PBuffer>(new PBufferFBO);
-}
-
 bool PBufferFBO::supported()
 {
     return GLEW_ARB_framebuffer_object || GLEW_VERSION_3_0;
@@ -21,11 +16,18 @@ PBufferFBO::~PBufferFBO()
 
 void PBufferFBO::create(int32_t requestedWidth, int32_t requestedHeight, int32_t flags)
 {
+    // The requested size is kept even when no buffer results, so the
+    // texture naming this target writes back what it read.
+    width = requestedWidth;
+    height = requestedHeight;
+    mipmap = uint8_t(flags != 0);
     if (!supported())
         return;
     if (created())
         destroy();
-    if (requestedWidth <= 0 || requestedHeight <= 0)
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    if (requestedWidth <= 0 || requestedHeight <= 0 || requestedWidth > maxSize || requestedHeight > maxSize)
         return;
 
     GLint previousFramebuffer = 0, previousTexture = 0;
@@ -67,13 +69,8 @@ void PBufferFBO::create(int32_t requestedWidth, int32_t requestedHeight, int32_t
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFramebuffer));
     glBindTexture(GL_TEXTURE_2D, GLuint(previousTexture));
-    if (!complete) {
+    if (!complete)
         destroy();
-        return;
-    }
-    width = requestedWidth;
-    height = requestedHeight;
-    mipmap = uint8_t(flags != 0);
 }
 
 void PBufferFBO::destroy()
