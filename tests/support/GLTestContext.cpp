@@ -1,0 +1,82 @@
+#include "GLTestContext.h"
+#include "platform/ApplicationAdapter.h"
+#include <GL/glew.h>
+#include <memory>
+#include <stdexcept>
+
+namespace GLTestContext {
+
+namespace {
+
+class TestRenderer : public Rend::ApplicationAdapter {
+public:
+    void update(float) override {}
+};
+
+struct Shared {
+    std::unique_ptr<TestRenderer> renderer;
+    std::string error;
+    bool tried = false;
+};
+
+Shared& shared()
+{
+    static Shared instance;
+    return instance;
+}
+
+} // namespace
+
+Rend::Renderer* renderer()
+{
+    Shared& s = shared();
+    if (!s.tried) {
+        s.tried = true;
+        auto created = std::make_unique<TestRenderer>();
+        created->displaySettings.width = kWidth;
+        created->displaySettings.height = kHeight;
+        created->displaySettings.hidden = true;
+        try {
+            created->init();
+            s.renderer = std::move(created);
+        } catch (const std::exception& e) {
+            s.error = e.what();
+        }
+    }
+    if (s.renderer)
+        s.renderer->makeCurrent();
+    return s.renderer.get();
+}
+
+const std::string& error() { return shared().error; }
+
+Pixel readPixel(int x, int y)
+{
+    Pixel pixel{};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
+    return pixel;
+}
+
+void Fixture::SetUp()
+{
+    renderer_ = GLTestContext::renderer();
+    if (!renderer_)
+        GTEST_SKIP() << "no GL context: " << error();
+    Rend::Renderer& r = *renderer_;
+    r.stateMask = 0x3fff;
+    r.setClearColor(0, 0, 0, 1);
+    r.setClearAccum(0, 0, 0, 1);
+    r.setClearDepth(1);
+    r.setClearStencil(0);
+    r.resetViewport();
+    r.setCamera(nullptr);
+    r.resetStates();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(~0u);
+    r.clearBuffers(7);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
+} // namespace GLTestContext

@@ -1,0 +1,44 @@
+#pragma once
+// One hidden window with a compatibility-profile GL context, shared by all
+// tests of a test program. Usage:
+//
+//   class MyGLTest : public GLTestContext::Fixture {};
+//   TEST_F(MyGLTest, Something) { renderer().clearBuffers(7); ... }
+//
+// The fixture skips the test when no display is available (run the suite
+// under xvfb-run), makes the shared context current, points
+// Rend::currentRenderer at it and brings the GL back to the per-frame
+// defaults (see Fixture::SetUp) before each test.
+#include "rend/Renderer.h"
+#include <gtest/gtest.h>
+#include <string>
+
+namespace GLTestContext {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 64;
+
+// The shared renderer (kWidth x kHeight, hidden), created on first use;
+// null when the window or context cannot be made (the reason is in error()).
+Rend::Renderer* renderer();
+const std::string& error();
+
+// The colour-buffer pixel at (x, y) as RGBA bytes (bottom-left origin).
+struct Pixel {
+    unsigned char r, g, b, a;
+};
+Pixel readPixel(int x, int y);
+
+class Fixture : public ::testing::Test {
+protected:
+    // Skips without a context; otherwise stateMask = 0x3fff, clear values
+    // (0,0,0,1)/1/0, full viewport, identity matrices, resetStates(), and
+    // the colour, depth and stencil buffers cleared.
+    void SetUp() override;
+    Rend::Renderer& renderer() { return *renderer_; }
+
+private:
+    Rend::Renderer* renderer_ = nullptr;
+};
+
+} // namespace GLTestContext
