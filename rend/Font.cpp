@@ -60,7 +60,6 @@ void Font::load(const Core::Resource& resource, int32_t size)
     // A damaged size must not ask for gigabytes of glyph textures.
     if (size > kMaxSize)
         throw std::runtime_error("font size out of range");
-    textures_.assign(kGlyphCount, 0);
     size_ = float(size);
 
     FreeTypeSession session;
@@ -76,6 +75,7 @@ void Font::load(const Core::Resource& resource, int32_t size)
     FT_Set_Char_Size(session.face, FT_F26Dot6(size) * 64, FT_F26Dot6(size) * 64, 96, 96);
 
     listBase_ = glGenLists(kGlyphCount);
+    textures_.assign(kGlyphCount, 0);
     glGenTextures(kGlyphCount, textures_.data());
     advances_.clear();
     advances_.reserve(kGlyphCount);
