@@ -52,7 +52,11 @@ void RendererSDL::init()
 {
     createWindow();
     glewExperimental = GL_TRUE;
-    if (glewInit() != GLEW_OK)
+    // A GLX-built GLEW reports a missing GLX display when SDL made the
+    // context through EGL (Wayland, off-screen drivers); the GL entry points
+    // are loaded by then, so only other results are failures.
+    const GLenum glew = glewInit();
+    if (glew != GLEW_OK && glew != GLEW_ERROR_NO_GLX_DISPLAY)
         throw std::runtime_error("glewInit() failed");
     load();
     resized(windowWidth(), windowHeight());

@@ -120,7 +120,7 @@ public:
     void bindTextureToSampler(const std::string& sampler, Texture* texture);
     void unbindTextureFromSampler(const std::string& sampler, Texture* texture);
     void setTextureFilter(uint32_t target, int filter);
-    Texture* boundTexture(int unit) const { return textureUnit_[unit].get(); }
+    Texture* boundTexture(int unit) const { return unit >= 0 && unit < kMaxTextureUnits ? textureUnit_[unit].get() : nullptr; }
 
     // GPU programs.
     void bindVertexProgram(Program* program);
