@@ -57,6 +57,7 @@ public:
     uint32_t beginList(const char*, uint32_t count) override;
 
     Mode mode() const { return mode_; }
+    bool dataOnly() const override { return mode_ == Mode::Data; }
 
 private:
     std::istream& in_;

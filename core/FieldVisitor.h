@@ -7,6 +7,7 @@
 namespace Core {
 
 class Streamable;
+class VariableMap;
 
 // A required base class for a nested object: its qualified name (for the
 // error text) and a test that an object is of that class.
@@ -47,6 +48,38 @@ public:
     virtual void endList() {}
     virtual void beginItem() {}
     virtual void endItem() {}
+
+    // The hooks below let a text form present a few fields in a form of its
+    // own. Their defaults are the binary encoding.
+
+    // An integer some of whose values have names (names[i] for value i,
+    // null where a value has none).
+    virtual void enumeration(const char* name, int32_t& value, const char* const* names, int count)
+    {
+        (void)names;
+        (void)count;
+        i32(name, value);
+    }
+    // Bits telling which optional fields follow: bit i stands for
+    // fieldNames[i]. A visitor that sees the fields themselves derives them.
+    virtual void presence(const char* name, uint16_t& bits, const char* const* fieldNames, int count)
+    {
+        (void)fieldNames;
+        (void)count;
+        u16(name, bits);
+    }
+    // A variable map, for visitors that keep it keyed by variable name.
+    // False (the default) makes the map run as a counted object list.
+    virtual bool variableMap(const char* name, VariableMap& map)
+    {
+        (void)name;
+        (void)map;
+        return false;
+    }
+    // True for readers that fill fields as plain data, without the side
+    // effects of live reading (tools): they keep what a live read would drop
+    // for want of decoded images or GL objects.
+    virtual bool dataOnly() const { return false; }
 };
 
 } // namespace Core

@@ -55,7 +55,10 @@ void attachmentFields(FieldVisitor& v, Ref<EnvelopeT>& envelope, Ref<Function>* 
             if (functions[i])
                 presence |= static_cast<uint16_t>(1u << (i + 1));
     }
-    v.u16("presence", presence);
+    const char* fieldNames[5] = {"envelope"};
+    for (int i = 0; i < count; ++i)
+        fieldNames[i + 1] = functionNames[i];
+    v.presence("presence", presence, fieldNames, count + 1);
     if (presence & 1)
         objectField(v, "envelope", envelope);
     for (int i = 0; i < count; ++i)

@@ -4,6 +4,8 @@ namespace Core {
 
 void VariableMap::fields(FieldVisitor& v)
 {
+    if (v.variableMap("variables", *this))
+        return;
     const uint32_t stored = v.beginList("variables", static_cast<uint32_t>(variables_.size()));
     if (v.reading()) {
         // A signed count: zero or less holds no variables.

@@ -53,7 +53,8 @@ void EnvelopeKey::fields(Core::FieldVisitor& v)
 {
     v.f32("value", value);
     v.f32("time", time);
-    v.i32("shape", shape);
+    static const char* const shapeNames[6] = {"tcb", "hermite", nullptr, "linear", "stepped", "bezier"};
+    v.enumeration("shape", shape, shapeNames, 6);
     v.f32("tension", tension);
     v.f32("continuity", continuity);
     v.f32("bias", bias);

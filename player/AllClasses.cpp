@@ -1,0 +1,20 @@
+#include "player/AllClasses.h"
+#include "core/CoreClasses.h"
+#include "core/CreatorRegistry.h"
+#include "efx/EFXClasses.h"
+#include "img/ImageResource.h"
+#include "math/MathClasses.h"
+#include "rend/RendClasses.h"
+
+void registerAllClasses()
+{
+    Core::registerCoreClasses();
+    Math::registerMathClasses();
+    EFX::registerEFXClasses();
+    Rend::registerRendClasses();
+    // The image registry registers ImageResource when it is first created;
+    // registering it here as well keeps tools that need no images (and a
+    // registry made again after destroyInstance) complete.
+    CreatorRegistry::instance().registerClass<Img::ImageResource, Img::ImageResourceCreator>("ImageResource");
+}
+

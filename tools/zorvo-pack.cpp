@@ -1,0 +1,121 @@
+// zorvo-pack: build a show package from its JSON text form.
+//
+//   zorvo-pack show.json -o OUT.qxc    plain package
+//   zorvo-pack show.json -o OUT.qxz    gzip package (any output name containing ".qxz")
+//
+// Byte blocks ({"file": name}) are read relative to the JSON file's directory.
+#include "core/JsonFields.h"
+#include "core/QXCFormat.h"
+#include "player/AllClasses.h"
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <zlib.h>
+
+namespace {
+
+void usage(FILE* to)
+{
+    std::fprintf(to,
+                 "usage: zorvo-pack SHOW.json -o OUT.qxc|OUT.qxz\n"
+                 "  builds a package from its JSON form; an output name containing\n"
+                 "  \".qxz\" is written gzip-compressed\n");
+}
+
+Core::Json parseShow(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    try {
+        return Core::Json::parse(text.str());
+    } catch (const Core::Json::parse_error& error) {
+        // Keep the parser's own words, without its exception tag.
+        std::string what = error.what();
+        const size_t tagEnd = what.find("] ");
+        if (tagEnd != std::string::npos)
+            what = what.substr(tagEnd + 2);
+        throw std::runtime_error(path + ": " + what);
+    }
+}
+
+void writePackage(const std::string& bytes, const std::string& path)
+{
+    if (Core::isCompressedPackageName(path)) {
+        gzFile file = gzopen(path.c_str(), "wb9");
+        if (!file)
+            throw std::runtime_error("cannot write " + path);
+        const bool written = bytes.empty() ||
+                             gzwrite(file, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
+        if (gzclose(file) != Z_OK || !written)
+            throw std::runtime_error("cannot write " + path);
+        return;
+    }
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+int pack(const std::string& showPath, const std::string& outPath)
+{
+    const Core::Json show = parseShow(showPath);
+    std::string base = std::filesystem::path(showPath).parent_path().string();
+    Core::JsonReader reader(base.empty() ? "." : base);
+    Ref<Core::QXCFormat> format(new Core::QXCFormat);
+    reader.readFields(show, *format);
+    std::ostringstream bytes;
+    format->write(bytes);
+    writePackage(bytes.str(), outPath);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string show;
+    std::string out;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-o") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "zorvo-pack: -o needs a file name\n");
+                return 1;
+            }
+            out = argv[++i];
+        } else if (arg == "--help" || arg == "-h") {
+            usage(stdout);
+            return 0;
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr, "zorvo-pack: unknown option %s\n", arg.c_str());
+            usage(stderr);
+            return 1;
+        } else if (show.empty()) {
+            show = arg;
+        } else {
+            std::fprintf(stderr, "zorvo-pack: more than one JSON file given\n");
+            return 1;
+        }
+    }
+    if (show.empty() || out.empty()) {
+        usage(stderr);
+        return 1;
+    }
+
+    try {
+        registerAllClasses();
+        return pack(show, out);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "zorvo-pack: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "zorvo-pack: unknown error\n");
+    }
+    return 1;
+}
