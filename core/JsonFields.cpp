@@ -160,6 +160,55 @@ Json merged(const Json& base, const Json& over)
 
 } // namespace
 
+// ---------------------------------------------------------------- text
+
+namespace {
+bool isPlainList(const Json& json)
+{
+    for (const Json& item : json)
+        if (item.is_structured())
+            return false;
+    return true;
+}
+
+void appendText(const Json& json, int indent, std::string& out)
+{
+    const std::string inner(static_cast<size_t>(indent + 2), ' ');
+    if (json.is_object() && !json.empty()) {
+        out += "{\n";
+        bool first = true;
+        for (auto it = json.begin(); it != json.end(); ++it) {
+            out += first ? "" : ",\n";
+            first = false;
+            out += inner + Json(it.key()).dump() + ": ";
+            appendText(it.value(), indent + 2, out);
+        }
+        out += "\n" + std::string(static_cast<size_t>(indent), ' ') + "}";
+    } else if (json.is_array() && !json.empty() && !isPlainList(json)) {
+        out += "[\n";
+        for (size_t i = 0; i < json.size(); ++i) {
+            out += (i ? ",\n" : "") + inner;
+            appendText(json[i], indent + 2, out);
+        }
+        out += "\n" + std::string(static_cast<size_t>(indent), ' ') + "]";
+    } else if (json.is_array() && !json.empty()) {
+        out += "[";
+        for (size_t i = 0; i < json.size(); ++i)
+            out += (i ? ", " : "") + json[i].dump();
+        out += "]";
+    } else {
+        out += json.dump();
+    }
+}
+} // namespace
+
+std::string jsonText(const Json& json)
+{
+    std::string out;
+    appendText(json, 0, out);
+    return out + "\n";
+}
+
 // ---------------------------------------------------------------- sink
 
 DirectorySink::DirectorySink(const std::string& directory, std::set<std::string> reserved)

@@ -16,6 +16,10 @@ namespace Core {
 // of the fields.
 using Json = nlohmann::ordered_json;
 
+// The text of a JSON value for people: one key per line, and lists of plain
+// values (vectors, colours) on one line.
+std::string jsonText(const Json& json);
+
 // Where a writer puts byte blocks. Returns the file name to record.
 class ByteBlockSink {
 public:

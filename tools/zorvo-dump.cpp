@@ -55,7 +55,7 @@ int dumpJson(const std::string& path, const std::string& directory)
     std::error_code ignored;
     std::filesystem::remove(showPath, ignored);
     std::ofstream out(showPath, std::ios::binary);
-    out << show.dump(2) << '\n';
+    out << Core::jsonText(show);
     if (!out)
         throw std::runtime_error("cannot write " + showPath.string());
     return 0;
