@@ -277,7 +277,10 @@ Json JsonWriter::writeObject(Streamable& object)
 
 void JsonWriter::pushFrame(Json value, const char* key)
 {
-    frames_.push_back(Frame{std::move(value), key ? key : "", {}});
+    Frame frame;
+    frame.value = std::move(value);
+    frame.key = key ? key : "";
+    frames_.push_back(std::move(frame));
 }
 
 Json JsonWriter::popFrame()
@@ -321,7 +324,14 @@ void JsonWriter::floats(const char* name, float* values, int count)
     put(name, std::move(list));
 }
 
-void JsonWriter::string(const char* name, std::string& value) { put(name, textJson(value)); }
+void JsonWriter::string(const char* name, std::string& value)
+{
+    if (name && std::strcmp(name, "name") == 0 && !frames_.back().named) {
+        frames_.back().ownerName = value;
+        frames_.back().named = true;
+    }
+    put(name, textJson(value));
+}
 
 void JsonWriter::bytes(const char* name, std::vector<uint8_t>& value)
 {
@@ -334,11 +344,8 @@ void JsonWriter::bytes(const char* name, std::vector<uint8_t>& value)
         return;
     }
     // Named after the object that holds it (a resource's name) when it has one.
-    const Json& owner = frames_.back().value;
-    auto ownerName = owner.is_object() ? owner.find("name") : owner.end();
-    std::string hint = name ? name : "data";
-    if (owner.is_object() && ownerName != owner.end() && ownerName->is_string())
-        hint = ownerName->get<std::string>();
+    const Frame& owner = frames_.back();
+    const std::string hint = owner.named ? owner.ownerName : std::string(name ? name : "data");
     put(name, Json{{"file", sink_->store(value, hint)}});
 }
 

@@ -81,6 +81,8 @@ private:
         Json value;
         std::string key; // where the frame goes in its parent
         std::set<std::string> repeated;
+        std::string ownerName; // the body's "name" text, which names its byte blocks
+        bool named = false;
     };
     void put(const char* name, Json value);
     void pushFrame(Json value, const char* key);
