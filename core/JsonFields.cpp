@@ -333,6 +333,16 @@ void JsonWriter::string(const char* name, std::string& value)
     put(name, textJson(value));
 }
 
+// A magic of printable characters reads as text ("EFX "), any other as hex.
+void JsonWriter::tag(const char* name, char (&value)[4])
+{
+    bool printable = true;
+    for (char c : value)
+        printable = printable && c >= 0x20 && c < 0x7f;
+    const std::string text(value, 4);
+    put(name, printable ? Json(text) : Json{{"hex", toHex(reinterpret_cast<const uint8_t*>(value), 4)}});
+}
+
 void JsonWriter::bytes(const char* name, std::vector<uint8_t>& value)
 {
     if (value.empty()) {
@@ -609,6 +619,24 @@ void JsonReader::string(const char* name, std::string& value)
     if (text.find('\0') != std::string::npos)
         fail(place, "a text cannot hold a zero character");
     value = text;
+}
+
+void JsonReader::tag(const char* name, char (&value)[4])
+{
+    std::string place;
+    const Json* json = next(name, Kind::Scalar, place);
+    if (!json)
+        return;
+    std::vector<uint8_t> bytes;
+    if (json->is_string()) {
+        const std::string text = json->get<std::string>();
+        bytes.assign(text.begin(), text.end());
+    } else if (json->is_object() && json->size() == 1 && json->contains("hex") && (*json)["hex"].is_string()) {
+        fromHex((*json)["hex"].get<std::string>(), bytes);
+    }
+    if (bytes.size() != 4)
+        fail(place, "expected 4 characters");
+    std::memcpy(value, bytes.data(), 4);
 }
 
 std::vector<uint8_t> JsonReader::loadFile(const std::string& file, const std::string& place) const

@@ -66,6 +66,7 @@ public:
     void f32(const char* name, float& value) override;
     void floats(const char* name, float* values, int count) override;
     void string(const char* name, std::string& value) override;
+    void tag(const char* name, char (&value)[4]) override;
     void bytes(const char* name, std::vector<uint8_t>& value) override;
     void object(const char* name, Ref<Streamable>& object, const ObjectType& type) override;
     uint32_t beginList(const char* name, uint32_t count) override;
@@ -113,7 +114,6 @@ public:
     Ref<Streamable> readObject(const Json& json, const ObjectType& type, const std::string& place);
 
     bool reading() const override { return true; }
-    bool dataOnly() const override { return true; }
     void u8(const char* name, uint8_t& value) override;
     void boolean(const char* name, bool& value) override;
     void u16(const char* name, uint16_t& value) override;
@@ -122,6 +122,7 @@ public:
     void f32(const char* name, float& value) override;
     void floats(const char* name, float* values, int count) override;
     void string(const char* name, std::string& value) override;
+    void tag(const char* name, char (&value)[4]) override;
     void bytes(const char* name, std::vector<uint8_t>& value) override;
     void object(const char* name, Ref<Streamable>& object, const ObjectType& type) override;
     uint32_t beginList(const char* name, uint32_t count) override;

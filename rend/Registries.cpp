@@ -80,8 +80,7 @@ void TextureRegistry::listField(Core::FieldVisitor& v)
     if (v.reading())
         textures_.clear();
     Core::objectListField<Texture>(v, "textures", textures_, [this, &v](const Ref<Texture>& texture) {
-        // Tools reading plain data have no images: they keep every texture.
-        if (texture && (v.dataOnly() || keepReadTexture(*texture)))
+        if (texture && (!v.live() || keepReadTexture(*texture)))
             textures_.push_back(texture);
     });
 }

@@ -1,16 +1,22 @@
 // zorvo-dump: inspect a show package.
 //
-//   zorvo-dump PACKAGE --list       one line per resource: index, class, name, bytes
-//   zorvo-dump PACKAGE --json DIR   DIR/show.json and the byte blocks as files beside it
-#include "core/CreatorRegistry.h"
+//   zorvo-dump PACKAGE --list
+//       one line per resource: index, class, name, size of its byte block
+//   zorvo-dump PACKAGE --sample PATH:VARIABLE --from A --to B --step S
+//       CSV lines "time,value..." of one variable of one node of the track
+//   zorvo-dump PACKAGE --json DIR
+//       DIR/show.json and the resources' byte blocks as files beside it
 #include "core/JsonFields.h"
 #include "core/QXCFormat.h"
+#include "efx/TrackResource.h"
 #include "player/AllClasses.h"
+#include "player/TrackSampler.h"
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 namespace {
@@ -19,12 +25,17 @@ void usage(FILE* to)
 {
     std::fprintf(to,
                  "usage: zorvo-dump PACKAGE --list\n"
+                 "       zorvo-dump PACKAGE --sample PATH:VARIABLE [--from A] [--to B] [--step S]\n"
                  "       zorvo-dump PACKAGE --json DIR\n"
-                 "  --list       print index, class, name and byte size of every resource\n"
-                 "  --json DIR   write DIR/show.json and the resources' byte blocks beside it\n");
+                 "  --list     print index, class, name and byte size of every resource\n"
+                 "  --sample   print CSV lines time,value... of a variable of a node of the track;\n"
+                 "             PATH names nodes below the track's root by name, joined by '/'\n"
+                 "             (empty for the root itself: --sample :BPM); times in seconds,\n"
+                 "             from A (default 0) to B (default the track's end) every S (default 0.1)\n"
+                 "  --json     write DIR/show.json and the resources' byte blocks beside it\n");
 }
 
-// Reads the package as plain data: nothing is decoded, registered or sent to the GL.
+// Reads every object as data: nothing is decoded, registered or drawn.
 Ref<Core::QXCFormat> loadPackage(const std::string& path)
 {
     Ref<Core::QXCFormat> format(new Core::QXCFormat);
@@ -49,7 +60,7 @@ int dumpJson(const std::string& path, const std::string& directory)
     Ref<Core::QXCFormat> format = loadPackage(path);
     const std::string showName = "show.json";
     Core::DirectorySink sink(directory, {showName});
-    Core::Json show = Core::JsonWriter(&sink).writeFields(*format);
+    const Core::Json show = Core::JsonWriter(&sink).writeFields(*format);
 
     const std::filesystem::path showPath = std::filesystem::path(directory) / showName;
     std::error_code ignored;
@@ -61,45 +72,101 @@ int dumpJson(const std::string& path, const std::string& directory)
     return 0;
 }
 
+bool parseSeconds(const char* text, float& value)
+{
+    char* end = nullptr;
+    const float parsed = std::strtof(text, &end);
+    if (end == text || *end != '\0')
+        return false;
+    value = parsed;
+    return true;
+}
+
+struct Options {
+    std::string package;
+    bool list = false;
+    bool sample = false;
+    bool json = false;
+    std::string jsonDirectory;
+    bool hasTo = false;
+    SampleRequest request;
+};
+
+// Fills options; on a mistake says why and returns false.
+bool parseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--list") {
+            options.list = true;
+        } else if (arg == "--sample" && hasValue) {
+            options.sample = true;
+            if (!parseSampleTarget(argv[++i], options.request)) {
+                std::fprintf(stderr, "zorvo-dump: --sample needs PATH:VARIABLE\n");
+                return false;
+            }
+        } else if (arg == "--json" && hasValue) {
+            options.json = true;
+            options.jsonDirectory = argv[++i];
+        } else if ((arg == "--from" || arg == "--to" || arg == "--step") && hasValue) {
+            float& target = arg == "--from" ? options.request.from
+                            : arg == "--to" ? options.request.to : options.request.step;
+            options.hasTo |= arg == "--to";
+            if (!parseSeconds(argv[++i], target)) {
+                std::fprintf(stderr, "zorvo-dump: %s needs a number of seconds\n", arg.c_str());
+                return false;
+            }
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr, "zorvo-dump: unknown option or missing value: %s\n", arg.c_str());
+            return false;
+        } else if (options.package.empty()) {
+            options.package = arg;
+        } else {
+            std::fprintf(stderr, "zorvo-dump: more than one package given\n");
+            return false;
+        }
+    }
+    if (options.package.empty() || int(options.list) + int(options.sample) + int(options.json) != 1) {
+        std::fprintf(stderr, "zorvo-dump: give a package and one of --list, --sample or --json\n");
+        return false;
+    }
+    return true;
+}
+
+int samplePackage(Options& options)
+{
+    Ref<Core::QXCFormat> format = loadPackage(options.package);
+    if (!options.hasTo) {
+        if (Ref<EFX::TrackResource> track = refCast<EFX::TrackResource>(format->find("track.efx")))
+            options.request.to = track->track ? track->track->endTime : 0.0f;
+    }
+    sampleVariable(*format, options.request, std::cout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string package;
-    std::string jsonDirectory;
-    bool list = false;
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--list") {
-            list = true;
-        } else if (arg == "--json") {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "zorvo-dump: --json needs a directory\n");
-                return 1;
-            }
-            jsonDirectory = argv[++i];
-        } else if (arg == "--help" || arg == "-h") {
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
             usage(stdout);
             return 0;
-        } else if (!arg.empty() && arg[0] == '-') {
-            std::fprintf(stderr, "zorvo-dump: unknown option %s\n", arg.c_str());
-            usage(stderr);
-            return 1;
-        } else if (package.empty()) {
-            package = arg;
-        } else {
-            std::fprintf(stderr, "zorvo-dump: more than one package given\n");
-            return 1;
         }
     }
-    if (package.empty() || list == !jsonDirectory.empty()) {
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
         usage(stderr);
         return 1;
     }
-
     try {
         registerAllClasses();
-        return list ? listPackage(package) : dumpJson(package, jsonDirectory);
+        if (options.list)
+            return listPackage(options.package);
+        if (options.json)
+            return dumpJson(options.package, options.jsonDirectory);
+        return samplePackage(options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "zorvo-dump: %s\n", error.what());
     } catch (...) {

@@ -36,6 +36,7 @@ public:
             values[i] -= 0.25f * static_cast<float>(next());
     }
     void string(const char*, std::string& value) override { value += "-" + std::to_string(next()); }
+    void tag(const char*, char (&value)[4]) override { value[3] = static_cast<char>(value[3] ^ 1); }
     void bytes(const char*, std::vector<uint8_t>& value) override
     {
         value = {1, 2, 3, static_cast<uint8_t>(next())};
