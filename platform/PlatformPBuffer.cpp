@@ -1,9 +1,8 @@
-#include "rend/PBuffer.h"
+#include "platform/PBufferFBO.h"
 
 namespace Rend {
 
-// The off-screen buffers of this platform. None exist yet: render targets
-// are not created and drawing meant for them stays on the window.
-Ref<PBuffer> createPlatformPBuffer() { return Ref<PBuffer>(); }
+// The off-screen buffers of this platform: framebuffer objects.
+Ref<PBuffer> createPlatformPBuffer() { return Ref<PBuffer>(new PBufferFBO); }
 
 } // namespace Rend

@@ -1,8 +1,10 @@
 #include "rend/RendClasses.h"
 #include "core/CreatorRegistry.h"
+#include "rend/RendResources.h"
 #include "rend/Shader.h"
 #include "rend/States.h"
 #include "rend/TextureEnv.h"
+#include "rend/Textures.h"
 
 namespace Rend {
 
@@ -23,9 +25,15 @@ void registerRendClasses()
     registry.registerClass<ZBufferState, ZBufferStateCreator>("ZBufferState");
     registry.registerClass<Shader, ShaderCreator>("Shader");
     registry.registerClass<TextureEnv, TextureEnvCreator>("TextureEnv");
-    // DepthTexture, TextureImage
-    // RendResource, FontResource, GLSLResource, FragmentProgramResource, VertexProgramResource
-    // PBufferTexture, InternalTexture
+    registry.registerClass<DepthTexture, DepthTextureCreator>("DepthTexture");
+    registry.registerClass<TextureImage, TextureImageCreator>("TextureImage");
+    registry.registerClass<RendResource, RendResourceCreator>("RendResource");
+    registry.registerClass<FontResource, FontResourceCreator>("FontResource");
+    registry.registerClass<GLSLResource, GLSLResourceCreator>("GLSLResource");
+    registry.registerClass<FragmentProgramResource, FragmentProgramResourceCreator>("FragmentProgramResource");
+    registry.registerClass<VertexProgramResource, VertexProgramResourceCreator>("VertexProgramResource");
+    registry.registerClass<PBufferTexture, PBufferTextureCreator>("PBufferTexture");
+    registry.registerClass<InternalTexture, InternalTextureCreator>("InternalTexture");
 }
 
 } // namespace Rend

@@ -196,8 +196,10 @@ TEST_F(RendStreams, UnknownTextureAndProgramNamesLeaveTheReferencesEmpty)
 
 TEST_F(RendStreams, RegistersTheRendererClasses)
 {
-    const std::vector<std::string> expected = {"AlphaState", "BlendState", "CullState", "DitherState", "FogState",
-                                               "LogicOpState", "MaterialState", "PolygonState", "ProgramState",
-                                               "Shader", "StencilState", "TextureEnv", "TextureState", "ZBufferState"};
+    const std::vector<std::string> expected = {
+        "AlphaState", "BlendState", "CullState", "DepthTexture", "DitherState", "FogState", "FontResource",
+        "FragmentProgramResource", "GLSLResource", "InternalTexture", "LogicOpState", "MaterialState",
+        "PBufferTexture", "PolygonState", "ProgramState", "RendResource", "Shader", "StencilState", "TextureEnv",
+        "TextureImage", "TextureState", "VertexProgramResource", "ZBufferState"};
     EXPECT_EQ(CreatorRegistry::instance().names(), expected);
 }

@@ -1,0 +1,236 @@
+#include "rend/Font.h"
+#include "core/Resource.h"
+#include <GL/glew.h>
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+
+namespace Rend {
+
+namespace {
+
+int powerOfTwoAtLeast(int value)
+{
+    int result = 1;
+    while (result < value)
+        result <<= 1;
+    return result;
+}
+
+void setGlyphTextureParameters()
+{
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+
+// Owns the FreeType library and face of one load, so that every error
+// path releases them.
+struct FreeTypeSession {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ~FreeTypeSession()
+    {
+        if (face)
+            FT_Done_Face(face);
+        if (library)
+            FT_Done_FreeType(library);
+    }
+};
+
+} // namespace
+
+Font::~Font()
+{
+    if (listBase_ != 0)
+        glDeleteLists(listBase_, kGlyphCount);
+    if (!textures_.empty())
+        glDeleteTextures(kGlyphCount, textures_.data());
+}
+
+void Font::load(const Core::Resource& resource, int32_t size)
+{
+    // A damaged size must not ask for gigabytes of glyph textures.
+    if (size > kMaxSize)
+        throw std::runtime_error("font size out of range");
+    size_ = float(size);
+
+    FreeTypeSession session;
+    if (FT_Init_FreeType(&session.library) != 0) {
+        session.library = nullptr;
+        throw std::runtime_error("FT_Init_FreeType failed");
+    }
+    if (!resource.data()
+        || FT_New_Memory_Face(session.library, resource.data(), FT_Long(resource.dataSize()), 0, &session.face) != 0) {
+        session.face = nullptr;
+        throw std::runtime_error("FT_New_Face failed (there is probably a problem with your font file)");
+    }
+    FT_Set_Char_Size(session.face, FT_F26Dot6(size) * 64, FT_F26Dot6(size) * 64, 96, 96);
+
+    listBase_ = glGenLists(kGlyphCount);
+    textures_.assign(kGlyphCount, 0);
+    glGenTextures(kGlyphCount, textures_.data());
+    advances_.clear();
+    advances_.reserve(kGlyphCount);
+    for (int c = 0; c < kGlyphCount; ++c) {
+        advances_.push_back(0);
+        buildGlyph(session.face, c);
+    }
+    name = resource.name();
+}
+
+void Font::buildGlyph(void* facePointer, int c)
+{
+    FT_Face face = static_cast<FT_Face>(facePointer);
+    if (FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(c)), FT_LOAD_DEFAULT) != 0)
+        throw std::runtime_error("FT_Load_Glyph failed");
+    FT_Glyph glyph = nullptr;
+    if (FT_Get_Glyph(face->glyph, &glyph) != 0)
+        throw std::runtime_error("FT_Get_Glyph failed");
+    FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1);
+    // A glyph that would not render is drawn empty but keeps its advance.
+    FT_BitmapGlyph bitmapGlyph =
+        glyph->format == FT_GLYPH_FORMAT_BITMAP ? reinterpret_cast<FT_BitmapGlyph>(glyph) : nullptr;
+    const FT_Bitmap* bitmap = bitmapGlyph ? &bitmapGlyph->bitmap : nullptr;
+    const int width = bitmap ? int(bitmap->width) : 0;
+    const int rows = bitmap ? int(bitmap->rows) : 0;
+    const int textureWidth = powerOfTwoAtLeast(width);
+    const int textureHeight = powerOfTwoAtLeast(rows);
+
+    // Luminance and alpha both carry the coverage; rows are `pitch` apart.
+    std::vector<GLubyte> texels(size_t(2) * size_t(textureWidth) * size_t(textureHeight), 0);
+    const int pitch = bitmap ? (bitmap->pitch < 0 ? -bitmap->pitch : bitmap->pitch) : 0;
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < width; ++j) {
+            const GLubyte coverage = bitmap->buffer[i * pitch + j];
+            const size_t at = 2 * (size_t(i) * size_t(textureWidth) + size_t(j));
+            texels[at] = texels[at + 1] = coverage;
+        }
+    glBindTexture(GL_TEXTURE_2D, textures_[size_t(c)]);
+    setGlyphTextureParameters();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+                 texels.data());
+
+    const float left = bitmapGlyph ? float(bitmapGlyph->left) : 0.0f;
+    const float top = bitmapGlyph ? float(bitmapGlyph->top) : 0.0f;
+    const int32_t advance = int32_t(face->glyph->advance.x >> 6);
+    const float s = float(width) / float(textureWidth);
+    const float t = float(rows) / float(textureHeight);
+    glNewList(listBase_ + GLuint(c), GL_COMPILE);
+    glBindTexture(GL_TEXTURE_2D, textures_[size_t(c)]);
+    setGlyphTextureParameters();
+    glPushMatrix();
+    glTranslatef(left, 0.0f, 0.0f);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(0.0f, -top);
+    glTexCoord2f(0.0f, t);
+    glVertex2f(0.0f, float(rows) - top);
+    glTexCoord2f(s, t);
+    glVertex2f(float(width), float(rows) - top);
+    glTexCoord2f(s, 0.0f);
+    glVertex2f(float(width), -top);
+    glEnd();
+    glPopMatrix();
+    glTranslatef(float(advance), 0.0f, 0.0f);
+    glEndList();
+
+    advances_[size_t(c)] = advance;
+    FT_Done_Glyph(glyph);
+}
+
+int32_t Font::charAdvance(int c) const
+{
+    const uint8_t byte = uint8_t(c);
+    if (advances_.size() < size_t(kGlyphCount)) {
+        std::cerr << "SIZE: " << advances_.size() << " GLYPH:" << int(byte) << " " << char(byte) << "\n";
+        throw std::runtime_error("font width lookup error");
+    }
+    if (byte & 0x80)
+        return 0;
+    return advances_[byte];
+}
+
+void Font::measureText(const std::string& text, int32_t& width, int32_t& height) const
+{
+    int32_t lines = 1;
+    int32_t lineWidth = 0;
+    width = 0;
+    for (char c : text) {
+        if (c == '\n') {
+            ++lines;
+            lineWidth = 0;
+            continue;
+        }
+        lineWidth += charAdvance(c);
+        width = std::max(width, lineWidth);
+    }
+    height = lines * int32_t(size_);
+}
+
+void Font::beginText() const
+{
+    glPushAttrib(GL_LIST_BIT | GL_ENABLE_BIT | GL_TRANSFORM_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    glListBase(listBase_);
+}
+
+void Font::drawText(float x, float y, const std::string& text) const
+{
+    const float spacing = size_ / 0.63f;
+    size_t start = 0;
+    for (int line = 0;; ++line) {
+        size_t end = text.find('\n', start);
+        const size_t length = (end == std::string::npos ? text.size() : end) - start;
+        glPushMatrix();
+        glTranslatef(x, y + float(line) * spacing, 0.0f);
+        glCallLists(GLsizei(length), GL_UNSIGNED_BYTE, text.data() + start);
+        glPopMatrix();
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+}
+
+void Font::drawText(float x, float y, const char* text) const
+{
+    if (text)
+        drawText(x, y, std::string(text));
+}
+
+void Font::drawTextFormat(float x, float y, const char* format, ...) const
+{
+    if (!format)
+        return;
+    char buffer[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, arguments);
+    va_end(arguments);
+    drawText(x, y, std::string(buffer));
+}
+
+void Font::endText() const
+{
+    glPopAttrib();
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+}
+
+} // namespace Rend

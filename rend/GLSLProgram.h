@@ -1,0 +1,80 @@
+#pragma once
+#include "rend/Program.h"
+#include <string>
+#include <vector>
+
+namespace Rend {
+
+// The sections of a GLSL program file: "#vertexprogram" then the vertex
+// shader text, "#fragmentprogram", a line break and the fragment shader
+// text. A section written "#vertexprogram( name)" (or
+// "#fragmentprogram( name)") reuses the compiled shader of the GLSL
+// program registered as `name`; the character after "(" is skipped.
+struct GLSLSections {
+    std::string vertex;     // source text, or the referenced program's name
+    std::string fragment;
+    bool vertexIsReference = false;
+    bool fragmentIsReference = false;
+};
+
+// Throws "Malformed GLSL shader.\nVertex Shader not terminated." (or
+// Fragment) when a reference lacks its ")".
+GLSLSections parseGLSLSections(const std::string& text);
+
+// A GLSL program of one vertex and one fragment shader. At link time every
+// active sampler uniform gets its own texture unit, in the GL's order of
+// active uniforms, so textures can be bound by sampler name. Without
+// GL_ARB_shader_objects, _vertex_shader and _fragment_shader every
+// operation does nothing.
+class GLSLProgram : public Program {
+public:
+    struct Entry {
+        std::string name;
+        int32_t value; // texture unit or uniform location
+    };
+
+    GLSLProgram() : Program(Kind::GLSL) {}
+    ~GLSLProgram() override;
+
+    void bind() override;
+    void unbind() override;
+    // Compiles and links once (while the program handle is 0). Throws
+    // "GLSL LOG:\n" and the info logs when linking or validation fails.
+    void compile() override;
+    // Keeps the shader objects: other programs may share them.
+    void deleteGL() override;
+    // Parses the file and compiles it when both sections are present.
+    void load(const uint8_t* data, size_t size) override;
+
+    int32_t samplerUnit(const std::string& sampler) const override;
+    // The location of a non-sampler uniform; -1 (ignored by the GL) for a
+    // name that is not one.
+    int32_t uniformLocation(const std::string& uniform) const;
+    // The program must be in use.
+    void setUniform(const std::string& uniform, float x);
+    void setUniform(const std::string& uniform, float x, float y);
+    void setUniform(const std::string& uniform, float x, float y, float z);
+    void setUniform(const std::string& uniform, float x, float y, float z, float w);
+
+    uint32_t vertexShader() const { return vertexShader_; }
+    uint32_t fragmentShader() const { return fragmentShader_; }
+    const std::string& vertexSource() const { return vertexSource_; }
+    const std::string& fragmentSource() const { return fragmentSource_; }
+    const std::vector<Entry>& samplers() const { return samplers_; }
+    const std::vector<Entry>& uniforms() const { return uniforms_; }
+
+    static bool available();
+
+private:
+    void assignSamplerUnits();
+    [[noreturn]] void throwLog();
+
+    uint32_t vertexShader_ = 0;
+    uint32_t fragmentShader_ = 0;
+    std::string vertexSource_;
+    std::string fragmentSource_;
+    std::vector<Entry> samplers_;
+    std::vector<Entry> uniforms_;
+};
+
+} // namespace Rend

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ImageFiles {
+
+// A PNG picture to encode: `rows` holds the packed row bytes exactly as the
+// PNG colour type and bit depth lay them out (16-bit samples big-endian).
+struct PngPicture {
+    int width = 1;
+    int height = 1;
+    int colorType = 2; // PNG_COLOR_TYPE_RGB
+    int bitDepth = 8;
+    std::vector<uint8_t> rows;
+    std::vector<uint8_t> palette;    // r, g, b triples for palette pictures
+    std::vector<uint8_t> paletteAlpha; // tRNS entries for palette pictures
+    bool hasTransparentColour = false; // tRNS for grey or RGB pictures
+    uint16_t transparentGrey = 0;
+    uint16_t transparentRGB[3] = {0, 0, 0};
+};
+
+// Encoded with libpng.
+std::string encodePng(const PngPicture& picture);
+// An 8-bit RGB or RGBA PNG from tightly packed pixels.
+std::string encodePng(int width, int height, int channels, const std::vector<uint8_t>& pixels);
+// A baseline JPEG encoded with libjpeg from RGB pixels.
+std::string encodeJpeg(int width, int height, const std::vector<uint8_t>& rgb, int quality = 95);
+
+// Rewrites a PNG's IHDR size and fixes its CRC, for damaged-header tests.
+std::string withPngSize(std::string png, uint32_t width, uint32_t height);
+
+} // namespace ImageFiles
