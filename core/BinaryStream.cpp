@@ -134,6 +134,7 @@ void BinaryReader::string(const char*, std::string& value)
 {
     value = Binary::readString(in_);
 }
+void BinaryReader::tag(const char*, char (&value)[4]) { Binary::readBytes(in_, value, 4); }
 void BinaryReader::bytes(const char*, std::vector<uint8_t>& value) { Binary::readBlock(in_, value); }
 
 void BinaryReader::object(const char*, Ref<Streamable>& object, const ObjectType& type)
@@ -155,6 +156,7 @@ void BinaryWriter::floats(const char*, float* values, int count)
         Binary::writeF32(out_, values[i]);
 }
 void BinaryWriter::string(const char*, std::string& value) { Binary::writeString(out_, value); }
+void BinaryWriter::tag(const char*, char (&value)[4]) { out_.write(value, 4); }
 void BinaryWriter::bytes(const char*, std::vector<uint8_t>& value) { Binary::writeBlock(out_, value); }
 void BinaryWriter::object(const char*, Ref<Streamable>& object, const ObjectType&)
 {

@@ -44,6 +44,7 @@ public:
 
     bool reading() const override { return true; }
     bool more() const override;
+    bool live() const override { return mode_ == Mode::Live; }
     void u8(const char*, uint8_t& value) override;
     void boolean(const char*, bool& value) override;
     void u16(const char*, uint16_t& value) override;
@@ -52,6 +53,7 @@ public:
     void f32(const char*, float& value) override;
     void floats(const char*, float* values, int count) override;
     void string(const char*, std::string& value) override;
+    void tag(const char*, char (&value)[4]) override;
     void bytes(const char*, std::vector<uint8_t>& value) override;
     void object(const char*, Ref<Streamable>& object, const ObjectType& type) override;
     uint32_t beginList(const char*, uint32_t count) override;
@@ -76,6 +78,7 @@ public:
     void f32(const char*, float& value) override;
     void floats(const char*, float* values, int count) override;
     void string(const char*, std::string& value) override;
+    void tag(const char*, char (&value)[4]) override;
     void bytes(const char*, std::vector<uint8_t>& value) override;
     void object(const char*, Ref<Streamable>& object, const ObjectType& type) override;
     uint32_t beginList(const char*, uint32_t count) override;

@@ -26,6 +26,9 @@ public:
     virtual bool reading() const = 0;
     // False once a reader's input has run out; loops over stored counts stop there.
     virtual bool more() const { return true; }
+    // True while a package is being loaded to play: reading may then decode,
+    // register and look things up. Tools walk bodies as plain data.
+    virtual bool live() const { return false; }
 
     virtual void u8(const char* name, uint8_t& value) = 0;
     virtual void boolean(const char* name, bool& value) = 0;
@@ -36,6 +39,8 @@ public:
     // vector2/3/4 and colours: count consecutive float32.
     virtual void floats(const char* name, float* values, int count) = 0;
     virtual void string(const char* name, std::string& value) = 0;
+    // Four characters stored as they are (file and section magics).
+    virtual void tag(const char* name, char (&value)[4]) = 0;
     virtual void bytes(const char* name, std::vector<uint8_t>& value) = 0;
     // A nested object of the required class. Readers replace `object` with
     // what they read and throw the typed-read error when it is not a `type`.

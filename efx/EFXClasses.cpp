@@ -1,5 +1,6 @@
 #include "efx/EFXClasses.h"
 #include "efx/ImageEffect.h"
+#include "efx/TextEffect.h"
 #include "efx/TrackResource.h"
 
 namespace EFX {
@@ -10,6 +11,7 @@ void registerEFXClasses()
     registry.registerClass<Track, TrackCreator>("Track");
     registry.registerClass<Sequence, SequenceCreator>("Sequence");
     registry.registerClass<ImageEffect, ImageEffectCreator>("ImageEffect");
+    registry.registerClass<TextEffect, TextEffectCreator>("TextEffect");
     // RenderTargetEffect, BoxBlurEffect, CopyTextureEffect, RadialBlurEffect,
     // SpiralBlurEffect, DiffusionEffect, CreationRaysEffect, CreationQuadsEffect,
     // BlocksEffect, DistortEffect, BitmapExplosionEffect, KnifeExplosionEffect,

@@ -22,10 +22,7 @@ void TrackResource::fields(Core::FieldVisitor& v)
     if (v.reading())
         setName("track.efx");
 
-    uint32_t magic = 0;
-    std::memcpy(&magic, effectMagic_, 4);
-    v.u32("effectMagic", magic);
-    std::memcpy(effectMagic_, &magic, 4);
+    v.tag("effectMagic", effectMagic_);
     v.u8("effectVersion", effectVersion_);
     v.u8("effectFlags", effectFlags_);
     if (v.reading()) {

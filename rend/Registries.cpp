@@ -79,8 +79,8 @@ void TextureRegistry::listField(Core::FieldVisitor& v)
 {
     if (v.reading())
         textures_.clear();
-    Core::objectListField<Texture>(v, "textures", textures_, [this](const Ref<Texture>& texture) {
-        if (texture && keepReadTexture(*texture))
+    Core::objectListField<Texture>(v, "textures", textures_, [this, &v](const Ref<Texture>& texture) {
+        if (texture && (!v.live() || keepReadTexture(*texture)))
             textures_.push_back(texture);
     });
 }

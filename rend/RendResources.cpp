@@ -65,8 +65,7 @@ RendResource::RendResource()
 void RendResource::fields(Core::FieldVisitor& v)
 {
     Core::Resource::fields(v);
-    for (uint8_t& byte : magic)
-        v.u8("magic", byte);
+    v.tag("magic", magic);
     v.u8("version", version);
     v.u8("flags", flags);
     if (v.reading()) {

@@ -41,7 +41,7 @@ public:
     // version" or "unsupported rend resource flags" before any list is read.
     void fields(Core::FieldVisitor& v) override;
 
-    uint8_t magic[4] = {'R', 'E', 'N', 'D'};
+    char magic[4] = {'R', 'E', 'N', 'D'};
     uint8_t version = kVersion;
     uint8_t flags = 0;
 };

@@ -334,8 +334,12 @@ void Renderer::setTextureFilter(uint32_t target, int filter)
     case 5: value = GL_LINEAR_MIPMAP_LINEAR; break;
     default: break;
     }
-    // The GL refuses mipmap values for magnification; it keeps its old value.
-    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, value);
+    // Mipmap values are for minification only: the magnification filter
+    // keeps its old value. Asking for it anyway would leave GL_INVALID_ENUM
+    // pending, which the player would then print every frame.
+    const bool mipmapped = value != GL_NEAREST && value != GL_LINEAR;
+    if (!mipmapped)
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, value);
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER, value);
 }
 

@@ -484,21 +484,26 @@ TEST_F(RendererGL, TextureFilterValues)
     Rend::Renderer& r = renderer();
     Ref<SolidTexture> texture(new SolidTexture);
     r.bindTexture(0, texture.get());
+    // Mipmap filters leave magnification as it was, without a GL error.
     const struct {
         int filter;
         GLint min;
-    } cases[] = {{0, GL_NEAREST}, {1, GL_LINEAR}, {2, GL_NEAREST_MIPMAP_NEAREST}, {3, GL_NEAREST_MIPMAP_LINEAR},
-                 {4, GL_NEAREST_MIPMAP_LINEAR}, {5, GL_LINEAR_MIPMAP_LINEAR}, {9, GL_LINEAR}};
+        GLint mag;
+    } cases[] = {{0, GL_NEAREST, GL_NEAREST}, {1, GL_LINEAR, GL_LINEAR},
+                 {2, GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR}, {0, GL_NEAREST, GL_NEAREST},
+                 {3, GL_NEAREST_MIPMAP_LINEAR, GL_NEAREST}, {4, GL_NEAREST_MIPMAP_LINEAR, GL_NEAREST},
+                 {5, GL_LINEAR_MIPMAP_LINEAR, GL_NEAREST}, {9, GL_LINEAR, GL_LINEAR}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.filter);
         r.setTextureFilter(GL_TEXTURE_2D, c.filter);
-        GLint min = 0;
+        GLint min = 0, mag = 0;
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
         EXPECT_EQ(min, c.min);
+        EXPECT_EQ(mag, c.mag);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
     r.unbindAllTextures();
-    while (glGetError() != GL_NO_ERROR) {
-    } // mipmap values are refused for magnification
 }
 
 TEST_F(RendererGL, LightsFillTheFreeSlotsAndTheRestAreIgnored)

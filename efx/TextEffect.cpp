@@ -1,0 +1,66 @@
+#include "efx/TextEffect.h"
+#include "core/DeclareVariable.h"
+#include "efx/Overlay.h"
+#include "rend/Registries.h"
+#include <GL/glew.h>
+
+namespace EFX {
+
+TextEffect::TextEffect()
+{
+    using namespace Core;
+    getVariable("DrawMode")->setHiddenFlag(false);
+    getVariable("DrawMode")->setRebuildFlag(true);
+    declareVariable<StringVariable>(*this, "Font", "font", std::string(), kConstant | kRebuild);
+    declareVariable<StringVariable>(*this, "Text", "text", std::string(), kConstant);
+    declareVariable<Vector4Variable>(*this, "Color", "RGBA color", Vector4Value(1, 1, 1, 1));
+    declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(320, 240));
+    declareVariable<Vector2Variable>(*this, "PivotPoint", "pivot point", Vector2Value(0, 0));
+    declareVariable<Vector2Variable>(*this, "Scale", "scale", Vector2Value(1, 1));
+    declareVariable<FloatVariable>(*this, "Angle", "rotation", 0.0f);
+}
+
+void TextEffect::createResources()
+{
+    Core::StringValue name;
+    evaluate("Font", 0.0f, &name);
+    font = Rend::FontRegistry::instance().find(name.value);
+    readDrawMode();
+}
+
+void TextEffect::draw(Rend::Renderer*, float time)
+{
+    if (!font)
+        return;
+    Core::StringValue text;
+    Core::Vector2Value position(320, 240), pivot(0, 0), scale(1, 1);
+    Core::FloatValue angle(0);
+    Core::Vector4Value color(1, 1, 1, 1);
+    evaluate("Text", time, &text);
+    evaluate("Position", time, &position);
+    evaluate("PivotPoint", time, &pivot);
+    evaluate("Scale", time, &scale);
+    evaluate("Angle", time, &angle);
+    evaluate("Color", time, &color);
+
+    Overlay overlay;
+    int32_t width = 0, height = 0;
+    font->measureText(text.value, width, height);
+    // Whole pixels, rounded toward zero: a 101-pixel line moves left by 50.
+    const float hw = static_cast<float>(width / 2);
+    const float hh = static_cast<float>(height / 2);
+    glTranslatef(position.x - hw, position.y - hh, 0);
+    glTranslatef(pivot.x + hw, pivot.y + hh, 0);
+    glRotatef(angle.value, 0, 0, 1);
+    glScalef(scale.x, scale.y, 1);
+    glTranslatef(-(pivot.x + hw), -(pivot.y + hh), 0);
+
+    font->beginText();
+    drawWithMode(drawMode, [&] {
+        glColor4f(color.x, color.y, color.z, color.w);
+        font->drawText(0, 0, text.value);
+    });
+    font->endText();
+}
+
+} // namespace EFX

@@ -1,0 +1,24 @@
+#pragma once
+#include "core/CreatorRegistry.h"
+#include "efx/Effect.h"
+#include "rend/Font.h"
+
+namespace EFX {
+
+// A line or block of text in a font, centred on "Position" in the 640 x 480
+// overlay (y down).
+class TextEffect : public Effect {
+public:
+    TextEffect();
+    // Finds "Font" in the font registry (keeps the old one when the name is
+    // unknown) and reads the drawing mode.
+    void createResources() override;
+    void destroyResources() override {}
+    void draw(Rend::Renderer* renderer, float time) override;
+
+    Ref<Rend::Font> font;
+};
+
+ZORVO_CREATOR(TextEffect);
+
+} // namespace EFX

@@ -1,0 +1,226 @@
+#include "player/Player.h"
+#include "core/CoreClasses.h"
+#include "core/QXCFormat.h"
+#include "core/ResourceReader.h"
+#include "efx/EFXClasses.h"
+#include "efx/TrackResource.h"
+#include "img/ImageRegistry.h"
+#include "math/MathClasses.h"
+#include "math/Perlin.h"
+#include "platform/Audio.h"
+#include "rend/RendClasses.h"
+#include "rend/Registries.h"
+#include <GL/glew.h>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+
+namespace {
+constexpr int kEscape = 27;
+}
+
+void ReadProgress::report(float fraction)
+{
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glPushAttrib(GL_ENABLE_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, 640, 0, 480, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+
+    glColor3f(0, 0, 0);
+    glBegin(GL_QUADS);
+    glVertex2f(0, 0);
+    glVertex2f(640, 0);
+    glVertex2f(640, 480);
+    glVertex2f(0, 480);
+    glEnd();
+
+    // The bar ends at fraction x 608, not at 32 + fraction x 576: at the
+    // start it is empty and it never quite reaches the frame.
+    glColor3f(1, 1, 1);
+    glBegin(GL_QUAD_STRIP);
+    glVertex2f(32, 232);
+    glVertex2f(32, 248);
+    glVertex2f(fraction * 608.0f, 232);
+    glVertex2f(fraction * 608.0f, 248);
+    glEnd();
+
+    glBegin(GL_LINE_LOOP);
+    glVertex2f(30, 230);
+    glVertex2f(610, 230);
+    glVertex2f(610, 250);
+    glVertex2f(30, 250);
+    glEnd();
+
+    glDepthMask(GL_TRUE);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+    glFlush();
+    if (Rend::currentRenderer)
+        Rend::currentRenderer->swapBuffers();
+}
+
+Player::Player(const PlayerOptions& options) : package_(options.package)
+{
+    displaySettings.title = "Player";
+    displaySettings.width = options.width;
+    displaySettings.height = options.height;
+    displaySettings.colorBits = 32;
+    displaySettings.fullscreen = options.fullscreen;
+    displaySettings.waitForMessages = false;
+}
+
+Player::~Player()
+{
+    font_.reset();
+    track_.reset();
+}
+
+std::string Player::choosePackage(const std::string& named)
+{
+    if (!named.empty())
+        return named;
+    std::ifstream probe("demo.qxc", std::ios::binary);
+    return probe ? "demo.qxc" : "demo.qxz";
+}
+
+void Player::load()
+{
+    Core::registerCoreClasses();
+    Math::registerMathClasses();
+    EFX::registerEFXClasses();
+    Rend::registerRendClasses();
+
+    std::srand(static_cast<unsigned>(std::clock()));
+    Math::Perlin::instance().init(0);
+
+    Img::ImageRegistry::instance();
+    Rend::FontRegistry::instance();
+    Rend::TextureRegistry::instance();
+    Rend::TextureRegistry::setUnpackAlignment();
+    Rend::ShaderRegistry::instance();
+
+    Audio::initAudio();
+    setClearColor(0, 0, 0, 1);
+
+    Ref<Core::QXCFormat> format(new Core::QXCFormat);
+    format->setProgress(new ReadProgress, nullptr);
+    Ref<Core::ResourceReaderQXC> reader(new Core::ResourceReaderQXC(format));
+    reader->open(choosePackage(package_));
+
+    if (!Rend::FontRegistry::instance().fonts().empty())
+        font_ = Rend::FontRegistry::instance().fonts().front();
+
+    Audio::chooseMusic(format->entries());
+
+    Ref<EFX::TrackResource> trackResource = refCast<EFX::TrackResource>(reader->get("track.efx"));
+    if (trackResource && trackResource->track) {
+        track_ = trackResource->track;
+        track_->createResourcesTree();
+    }
+
+    Audio::startMusic();
+    if (track_)
+        Audio::seekMusic(track_->startTime);
+}
+
+void Player::unload()
+{
+    Audio::shutdownAudio();
+    Rend::ShaderRegistry::destroyInstance();
+    Rend::TextureRegistry::destroyInstance();
+    Rend::FontRegistry::destroyInstance();
+    Img::ImageRegistry::destroyInstance();
+    Math::Perlin::destroyInstance();
+    CreatorRegistry::destroyInstance();
+}
+
+void Player::update(float)
+{
+    Audio::updateAudio();
+    if (!track_) {
+        quit();
+        return;
+    }
+    const float t = Audio::musicPosition();
+    track_->updateTree(t);
+    if (track_->endTime <= t)
+        quit();
+}
+
+void Player::draw()
+{
+    setClearColor(0, 0, 0, 1);
+    setClearAccum(0, 0, 0, 1);
+    setClearDepth(1);
+    setClearStencil(0);
+    clearBuffers(7);
+    resetViewport();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    stateMask = 0x3fff;
+    resetStates();
+
+    if (track_)
+        track_->drawTree(this, Audio::musicPosition());
+    if (font_)
+        drawGLError();
+    glDepthMask(GL_TRUE);
+}
+
+void Player::drawGLError()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 640, 480, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    font_->beginText();
+    glColor4f(1, 1, 1, 0.25f);
+    const char* text = glErrorText(glGetError());
+    if (text[0] != '\0')
+        font_->drawText(4, 2 * font_->size(), text);
+    font_->endText();
+    glDisable(GL_BLEND);
+}
+
+void Player::keyReleased(int key)
+{
+    if (key == kEscape)
+        quit();
+}
+
+void Player::resized(int width, int height)
+{
+    glViewport(0, 0, width, height);
+}
+
+const char* glErrorText(unsigned error)
+{
+    switch (error) {
+    case GL_NO_ERROR: return "";
+    case GL_INVALID_ENUM: return "GL_INVALID_ENUM ";
+    case GL_INVALID_VALUE: return "GL_INVALID_VALUE ";
+    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION ";
+    case GL_STACK_OVERFLOW: return "GL_STACK_OVERFLOW ";
+    case GL_STACK_UNDERFLOW: return "GL_STACK_UNDERFLOW ";
+    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY ";
+    default: return "(Unknown Error Detected) ";
+    }
+}

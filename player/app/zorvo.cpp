@@ -1,0 +1,40 @@
+// zorvo: plays a show package full screen (or in a window) until the show
+// ends or Escape is released.
+#include "platform/MessageBox.h"
+#include "player/FatalError.h"
+#include "player/Player.h"
+#include "player/PlayerOptions.h"
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    PlayerOptions options;
+    std::string error;
+    if (!parsePlayerOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "zorvo: %s\n%s", error.c_str(), playerUsage());
+        return 2;
+    }
+    if (options.showHelp) {
+        std::fputs(playerUsage(), stdout);
+        return 0;
+    }
+    if (options.showVersion) {
+        std::printf("zorvo %s\n", ZORVO_VERSION);
+        return 0;
+    }
+
+    try {
+        std::unique_ptr<Player> player(new Player(options));
+        player->run();
+    } catch (...) {
+        // Shown where it can be seen: on the terminal always, in a box when
+        // there is a display. No further clean-up: the process ends here.
+        const FatalError fatal = describeException(std::current_exception());
+        std::fprintf(stderr, "%s: %s\n", fatal.caption.c_str(), fatal.text.c_str());
+        std::fflush(stderr);
+        Platform::showMessageBox(fatal.caption, fatal.text);
+        return 1;
+    }
+    return 0;
+}
