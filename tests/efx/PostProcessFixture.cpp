@@ -113,10 +113,10 @@ Ref<Rend::InternalTexture> Fixture::addTexture(const std::string& name, int widt
     return texture;
 }
 
-Texels Fixture::readTexture(Rend::Texture& texture, int width, int height)
+Texels Fixture::readTexture(uint32_t glName, int width, int height)
 {
     Texels texels(size_t(width) * size_t(height) * 4);
-    glBindTexture(GL_TEXTURE_2D, texture.glName);
+    glBindTexture(GL_TEXTURE_2D, glName);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -40,7 +40,8 @@ protected:
     // An internal texture of that name and size holding `texels`.
     Ref<Rend::InternalTexture> addTexture(const std::string& name, int width, int height, const Texels& texels);
     // The texture's texels as stored in the GL.
-    Texels readTexture(Rend::Texture& texture, int width, int height);
+    Texels readTexture(Rend::Texture& texture, int width, int height) { return readTexture(texture.glName, width, height); }
+    Texels readTexture(uint32_t glName, int width, int height);
     // The colour buffer, width x height from the bottom-left corner.
     Texels readScreen(int width = GLTestContext::kWidth, int height = GLTestContext::kHeight);
 
