@@ -119,17 +119,23 @@ void initAudio()
         m.output->setSource(m.stream.get());
 }
 
-void chooseMusic(const std::vector<Core::QXCFormat::Entry>& resources)
+Ref<Core::Resource> findMusic(const std::vector<Core::QXCFormat::Entry>& resources)
 {
-    const Core::QXCFormat::Entry* chosen = nullptr;
+    Ref<Core::Resource> chosen;
     for (const Core::QXCFormat::Entry& entry : resources)
         if (entry.resource && isMusicName(entry.resource->name()))
-            chosen = &entry;
+            chosen = entry.resource;
+    return chosen;
+}
+
+void chooseMusic(const std::vector<Core::QXCFormat::Entry>& resources)
+{
+    Ref<Core::Resource> chosen = findMusic(resources);
     if (!chosen)
         return;
     Music& m = music();
     dropStream(m);
-    m.resource = chosen->resource;
+    m.resource = chosen;
     try {
         auto decoder = std::make_unique<MusicDecoder>(m.resource->data(), m.resource->dataSize());
         m.stream = std::make_unique<MusicStream>(std::move(decoder));

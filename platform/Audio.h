@@ -10,8 +10,11 @@ namespace Audio {
 // Opens the sound output: the default device, else a silent output that
 // still consumes the music at real-time speed.
 void initAudio();
-// Takes the last resource, in package order, whose name contains ".mp3" or
-// ".ogg" as the music. When that one cannot be decoded there is no music.
+// The last resource, in package order, whose name contains ".mp3" or
+// ".ogg"; null when there is none.
+Ref<Core::Resource> findMusic(const std::vector<Core::QXCFormat::Entry>& resources);
+// Takes findMusic's resource as the music. When that one cannot be decoded
+// there is no music.
 void chooseMusic(const std::vector<Core::QXCFormat::Entry>& resources);
 // Plays from the beginning, or from where seekMusic put it before the start.
 // Called again while playing, starts over from the beginning.

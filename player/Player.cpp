@@ -11,6 +11,9 @@
 #include "rend/RendClasses.h"
 #include "rend/Registries.h"
 #include <GL/glew.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -72,7 +75,7 @@ void ReadProgress::report(float fraction)
         Rend::currentRenderer->swapBuffers();
 }
 
-Player::Player(const PlayerOptions& options) : package_(options.package)
+Player::Player(const PlayerOptions& options) : options_(options)
 {
     displaySettings.title = "Player";
     displaySettings.width = options.width;
@@ -80,6 +83,11 @@ Player::Player(const PlayerOptions& options) : package_(options.package)
     displaySettings.colorBits = 32;
     displaySettings.fullscreen = options.fullscreen;
     displaySettings.waitForMessages = false;
+    if (!options.capture.empty()) {
+        // A capture renders at its own pace into an unseen window.
+        displaySettings.fullscreen = false;
+        displaySettings.hidden = true;
+    }
 }
 
 Player::~Player()
@@ -103,7 +111,7 @@ void Player::load()
     EFX::registerEFXClasses();
     Rend::registerRendClasses();
 
-    std::srand(static_cast<unsigned>(std::clock()));
+    std::srand(options_.seeded ? options_.seed : static_cast<unsigned>(std::clock()));
     Math::Perlin::instance().init(0);
 
     Img::ImageRegistry::instance();
@@ -118,7 +126,7 @@ void Player::load()
     Ref<Core::QXCFormat> format(new Core::QXCFormat);
     format->setProgress(new ReadProgress, nullptr);
     Ref<Core::ResourceReaderQXC> reader(new Core::ResourceReaderQXC(format));
-    reader->open(choosePackage(package_));
+    reader->open(choosePackage(options_.package));
 
     if (!Rend::FontRegistry::instance().fonts().empty())
         font_ = Rend::FontRegistry::instance().fonts().front();
@@ -134,10 +142,46 @@ void Player::load()
     Audio::startMusic();
     if (track_)
         Audio::seekMusic(track_->startTime);
+    if (!options_.capture.empty())
+        startCapture(Audio::findMusic(format->entries()));
+}
+
+void Player::startCapture(const Ref<Core::Resource>& music)
+{
+    captureStart_ = track_ ? track_->startTime : 0.0;
+    std::vector<uint8_t> musicBytes = music ? music->dataBlock() : std::vector<uint8_t>();
+    capture_ = makeFrameSink(options_.capture, windowWidth(), windowHeight(), options_.fps, musicBytes, captureStart_);
+    Audio::setMusicClock(captureStart_);
+    capturedFrames_ = 0;
+    captureBegan_ = elapsedTime();
+}
+
+void Player::captureFrame()
+{
+    const int width = windowWidth(), height = windowHeight();
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    capture_->write(pixels, width, height);
+    ++capturedFrames_;
+
+    // One progress line, rewritten in place: frames, speed, time left.
+    const double spent = std::max(1e-6, elapsedTime() - captureBegan_);
+    const double total = track_ ? std::ceil((track_->endTime - captureStart_) * options_.fps) : 0;
+    const double speed = capturedFrames_ / spent;
+    const double left = std::max(0.0, (total - capturedFrames_) / speed);
+    std::fprintf(stderr, "\rcapturing: frame %d of %.0f, %.1f frames/s, %d:%02d left   ", capturedFrames_, total,
+                 speed, static_cast<int>(left) / 60, static_cast<int>(left) % 60);
 }
 
 void Player::unload()
 {
+    if (capture_) {
+        std::fprintf(stderr, "\ncaptured %d frames into %s\n", capturedFrames_, options_.capture.c_str());
+        std::unique_ptr<FrameSink> sink = std::move(capture_);
+        sink->finish();
+    }
     Audio::shutdownAudio();
     Rend::ShaderRegistry::destroyInstance();
     Rend::TextureRegistry::destroyInstance();
@@ -149,6 +193,9 @@ void Player::unload()
 
 void Player::update(float)
 {
+    if (capture_) {
+        Audio::setMusicClock(captureStart_ + static_cast<double>(capturedFrames_) / options_.fps);
+    }
     Audio::updateAudio();
     if (!track_) {
         quit();
@@ -180,6 +227,8 @@ void Player::draw()
     if (font_)
         drawGLError();
     glDepthMask(GL_TRUE);
+    if (capture_)
+        captureFrame();
 }
 
 void Player::drawGLError()

@@ -2,6 +2,7 @@
 #include "core/ProgressCallback.h"
 #include "efx/Track.h"
 #include "platform/ApplicationAdapter.h"
+#include "player/FrameSink.h"
 #include "player/PlayerOptions.h"
 #include "rend/Font.h"
 
@@ -32,12 +33,23 @@ public:
     // "demo.qxc" when it can be opened, else "demo.qxz".
     static std::string choosePackage(const std::string& named);
 
+    // Frames written so far by a capture.
+    int capturedFrames() const { return capturedFrames_; }
+
 private:
     void drawGLError();
+    void startCapture(const Ref<Core::Resource>& music);
+    void captureFrame();
 
-    std::string package_;
+    PlayerOptions options_;
     Ref<EFX::Track> track_;
     Ref<Rend::Font> font_;
+
+    // Off-line capture: the clock is the frame counter, not the music.
+    std::unique_ptr<FrameSink> capture_;
+    double captureStart_ = 0;
+    int capturedFrames_ = 0;
+    double captureBegan_ = 0;
 };
 
 // The text printed for a glGetError result; empty for GL_NO_ERROR.

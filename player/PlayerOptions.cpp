@@ -1,5 +1,19 @@
 #include "player/PlayerOptions.h"
+#include <cerrno>
 #include <cstdlib>
+
+namespace {
+bool parseNumber(const char* text, long low, long high, long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || parsed < low || parsed > high)
+        return false;
+    value = parsed;
+    return true;
+}
+} // namespace
 
 bool parseSize(const std::string& text, int& width, int& height)
 {
@@ -30,6 +44,29 @@ bool parsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
                 return false;
             }
             ++i;
+        } else if (arg == "--capture") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                error = "--capture needs an output: a .mp4, .mkv or .webm file, or a directory for PNG frames";
+                return false;
+            }
+            options.capture = argv[++i];
+        } else if (arg == "--fps") {
+            long fps = 0;
+            if (i + 1 >= argc || !parseNumber(argv[i + 1], 1, 1000, fps)) {
+                error = "--fps needs a number of frames per second from 1 to 1000";
+                return false;
+            }
+            options.fps = static_cast<int>(fps);
+            ++i;
+        } else if (arg == "--seed") {
+            long seed = 0;
+            if (i + 1 >= argc || !parseNumber(argv[i + 1], 0, 4294967295L, seed)) {
+                error = "--seed needs a whole number from 0 to 4294967295";
+                return false;
+            }
+            options.seeded = true;
+            options.seed = static_cast<unsigned>(seed);
+            ++i;
         } else if (arg == "--help" || arg == "-h") {
             options.showHelp = true;
         } else if (arg == "--version") {
@@ -55,6 +92,11 @@ const char* playerUsage()
            "\n"
            "  --window        play in a window instead of full screen\n"
            "  --size WxH      window or screen size in pixels (default 800x600)\n"
+           "  --capture OUT   render the show off-line, frame by frame, into OUT: a video\n"
+           "                  (.mp4, .mkv or .webm, encoded by ffmpeg with the music) or\n"
+           "                  a directory of numbered PNG frames\n"
+           "  --fps N         frames per second of a capture (default 60)\n"
+           "  --seed N        seed the random generator, so that two captures are identical\n"
            "  --help          show this text\n"
            "  --version       show the version\n";
 }

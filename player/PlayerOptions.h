@@ -7,6 +7,10 @@ struct PlayerOptions {
     bool fullscreen = true;  // --window turns it off
     int width = 800;         // --size WxH
     int height = 600;
+    std::string capture;     // --capture OUT: render off-line into a video or PNG frames
+    int fps = 60;            // --fps N, frames per second of a capture
+    bool seeded = false;     // --seed N: the random generator's seed
+    unsigned seed = 0;
     bool showHelp = false;
     bool showVersion = false;
 };

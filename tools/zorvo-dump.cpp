@@ -1,11 +1,21 @@
 // zorvo-dump: inspect a show package.
 //
-//   zorvo-dump PACKAGE --list     one line per resource: index, class, name, bytes
+//   zorvo-dump PACKAGE --list
+//       one line per resource: index, class, name, size of its byte block
+//   zorvo-dump PACKAGE --sample PATH:VARIABLE --from A --to B --step S
+//       CSV lines "time,value..." of one variable of one node of the track
 #include "core/CoreClasses.h"
 #include "core/QXCFormat.h"
+#include "efx/EFXClasses.h"
+#include "img/ImageRegistry.h"
+#include "math/MathClasses.h"
+#include "efx/TrackResource.h"
+#include "player/TrackSampler.h"
+#include "rend/RendClasses.h"
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <string>
 
 namespace {
@@ -14,14 +24,35 @@ void usage(FILE* to)
 {
     std::fprintf(to,
                  "usage: zorvo-dump PACKAGE --list\n"
-                 "  --list   print index, class, name and byte size of every resource\n");
+                 "       zorvo-dump PACKAGE --sample PATH:VARIABLE [--from A] [--to B] [--step S]\n"
+                 "  --list     print index, class, name and byte size of every resource\n"
+                 "  --sample   print CSV lines time,value... of a variable of a node of the track;\n"
+                 "             PATH names nodes below the track's root by name, joined by '/'\n"
+                 "             (empty for the root itself: --sample :BPM); times in seconds,\n"
+                 "             from A (default 0) to B (default the track's end) every S (default 0.1)\n");
 }
 
-int listPackage(const std::string& path)
+void registerClasses()
+{
+    Core::registerCoreClasses();
+    Math::registerMathClasses();
+    EFX::registerEFXClasses();
+    Rend::registerRendClasses();
+    Img::ImageRegistry::instance();
+}
+
+// Reads every object as data: nothing is decoded, registered or drawn.
+Ref<Core::QXCFormat> loadPackage(const std::string& path)
 {
     Ref<Core::QXCFormat> format(new Core::QXCFormat);
     format->setDataOnly(true);
     format->load(path);
+    return format;
+}
+
+int listPackage(const std::string& path)
+{
+    Ref<Core::QXCFormat> format = loadPackage(path);
     int index = 0;
     for (const Core::QXCFormat::Entry& entry : format->entries()) {
         std::printf("%d\t%s\t%s\t%zu\n", index++, CreatorRegistry::instance().nameOf(*entry.resource).c_str(),
@@ -30,38 +61,92 @@ int listPackage(const std::string& path)
     return 0;
 }
 
+bool parseSeconds(const char* text, float& value)
+{
+    char* end = nullptr;
+    const float parsed = std::strtof(text, &end);
+    if (end == text || *end != '\0')
+        return false;
+    value = parsed;
+    return true;
+}
+
+struct Options {
+    std::string package;
+    bool list = false;
+    bool sample = false;
+    bool hasTo = false;
+    SampleRequest request;
+};
+
+// Fills options; on a mistake says why and returns false.
+bool parseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--list") {
+            options.list = true;
+        } else if (arg == "--sample" && hasValue) {
+            options.sample = true;
+            if (!parseSampleTarget(argv[++i], options.request)) {
+                std::fprintf(stderr, "zorvo-dump: --sample needs PATH:VARIABLE\n");
+                return false;
+            }
+        } else if ((arg == "--from" || arg == "--to" || arg == "--step") && hasValue) {
+            float& target = arg == "--from" ? options.request.from
+                            : arg == "--to" ? options.request.to : options.request.step;
+            options.hasTo |= arg == "--to";
+            if (!parseSeconds(argv[++i], target)) {
+                std::fprintf(stderr, "zorvo-dump: %s needs a number of seconds\n", arg.c_str());
+                return false;
+            }
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr, "zorvo-dump: unknown option or missing value: %s\n", arg.c_str());
+            return false;
+        } else if (options.package.empty()) {
+            options.package = arg;
+        } else {
+            std::fprintf(stderr, "zorvo-dump: more than one package given\n");
+            return false;
+        }
+    }
+    if (options.package.empty() || options.list == options.sample) {
+        std::fprintf(stderr, "zorvo-dump: give a package and one of --list or --sample\n");
+        return false;
+    }
+    return true;
+}
+
+int samplePackage(Options& options)
+{
+    Ref<Core::QXCFormat> format = loadPackage(options.package);
+    if (!options.hasTo) {
+        if (Ref<EFX::TrackResource> track = refCast<EFX::TrackResource>(format->find("track.efx")))
+            options.request.to = track->track ? track->track->endTime : 0.0f;
+    }
+    sampleVariable(*format, options.request, std::cout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string package;
-    bool list = false;
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--list") {
-            list = true;
-        } else if (arg == "--help" || arg == "-h") {
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
             usage(stdout);
             return 0;
-        } else if (!arg.empty() && arg[0] == '-') {
-            std::fprintf(stderr, "zorvo-dump: unknown option %s\n", arg.c_str());
-            usage(stderr);
-            return 1;
-        } else if (package.empty()) {
-            package = arg;
-        } else {
-            std::fprintf(stderr, "zorvo-dump: more than one package given\n");
-            return 1;
         }
     }
-    if (package.empty() || !list) {
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
         usage(stderr);
         return 1;
     }
-
     try {
-        Core::registerCoreClasses();
-        return listPackage(package);
+        registerClasses();
+        return options.list ? listPackage(options.package) : samplePackage(options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "zorvo-dump: %s\n", error.what());
     } catch (...) {

@@ -31,3 +31,8 @@ std::string encodeJpeg(int width, int height, const std::vector<uint8_t>& rgb, i
 std::string withPngSize(std::string png, uint32_t width, uint32_t height);
 
 } // namespace ImageFiles
+
+namespace ImageFiles {
+// Decodes a PNG file to 8-bit RGBA rows, top row first; false when it cannot.
+bool readPngFile(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba);
+} // namespace ImageFiles

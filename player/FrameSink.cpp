@@ -1,0 +1,162 @@
+#include "player/FrameSink.h"
+#include <png.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+bool endsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+void writePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        throw std::runtime_error("unable to write " + path);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        throw std::runtime_error("unable to write " + path);
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 3);
+    png_write_info(png, info);
+    const size_t stride = static_cast<size_t>(width) * 4;
+    for (int y = height - 1; y >= 0; --y) // the GL gives rows bottom-up
+        png_write_row(png, const_cast<png_bytep>(rgba.data() + static_cast<size_t>(y) * stride));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(file) != 0)
+        throw std::runtime_error("unable to write " + path);
+}
+
+} // namespace
+
+bool isVideoName(const std::string& path)
+{
+    return endsWith(path, ".mp4") || endsWith(path, ".mkv") || endsWith(path, ".webm");
+}
+
+std::unique_ptr<FrameSink> makeFrameSink(const std::string& path, int width, int height, int fps,
+                                         const std::vector<uint8_t>& music, double musicStart)
+{
+    if (isVideoName(path))
+        return std::make_unique<VideoFrameSink>(path, width, height, fps, music, musicStart);
+    return std::make_unique<PngFrameSink>(path);
+}
+
+PngFrameSink::PngFrameSink(const std::string& directory) : directory_(directory)
+{
+    std::error_code error;
+    std::filesystem::create_directories(directory_, error);
+    if (!std::filesystem::is_directory(directory_))
+        throw std::runtime_error("unable to create the directory " + directory_);
+}
+
+void PngFrameSink::write(const std::vector<uint8_t>& rgba, int width, int height)
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "/frame-%06d.png", index_++);
+    writePng(directory_ + name, rgba, width, height);
+}
+
+VideoFrameSink::VideoFrameSink(const std::string& path, int width, int height, int fps,
+                               const std::vector<uint8_t>& music, double musicStart)
+{
+    // ffmpeg finds the music's format from its content; the file is ours alone.
+    if (!music.empty()) {
+        char pattern[] = "/tmp/zorvo-music-XXXXXX";
+        const int fd = mkstemp(pattern);
+        if (fd < 0)
+            throw std::runtime_error("unable to write the music for ffmpeg");
+        musicFile_ = pattern;
+        const bool written = ::write(fd, music.data(), music.size()) == static_cast<ssize_t>(music.size());
+        close(fd);
+        if (!written)
+            throw std::runtime_error("unable to write the music for ffmpeg");
+    }
+
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string rate = std::to_string(fps);
+    const std::string start = std::to_string(musicStart);
+    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
+                                     "-f", "rawvideo", "-pixel_format", "rgba", "-video_size", size,
+                                     "-framerate", rate, "-i", "pipe:0"};
+    if (!musicFile_.empty())
+        args.insert(args.end(), {"-ss", start, "-i", musicFile_, "-map", "0:v", "-map", "1:a", "-shortest"});
+    args.insert(args.end(), {"-vf", "vflip", "-pix_fmt", "yuv420p", path});
+
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("unable to start ffmpeg");
+    const pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        throw std::runtime_error("unable to start ffmpeg");
+    }
+    if (child == 0) {
+        dup2(fds[0], STDIN_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execvp("ffmpeg", argv.data()); // no shell: names are passed as they are
+        std::fprintf(stderr, "zorvo: unable to run ffmpeg: %s\n", std::strerror(errno));
+        _exit(127);
+    }
+    close(fds[0]);
+    pipe_ = fds[1];
+    process_ = child;
+    std::signal(SIGPIPE, SIG_IGN); // a dead ffmpeg shows as a failed write instead
+}
+
+VideoFrameSink::~VideoFrameSink()
+{
+    if (pipe_ >= 0)
+        close(pipe_);
+    if (process_ > 0)
+        waitpid(process_, nullptr, 0);
+    if (!musicFile_.empty())
+        std::remove(musicFile_.c_str());
+}
+
+void VideoFrameSink::write(const std::vector<uint8_t>& rgba, int, int)
+{
+    size_t done = 0;
+    while (done < rgba.size()) {
+        const ssize_t n = ::write(pipe_, rgba.data() + done, rgba.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw std::runtime_error("ffmpeg stopped taking frames");
+        done += static_cast<size_t>(n);
+    }
+}
+
+void VideoFrameSink::finish()
+{
+    close(pipe_);
+    pipe_ = -1;
+    int status = 0;
+    waitpid(process_, &status, 0);
+    process_ = -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("ffmpeg could not encode the video");
+}

@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Where captured frames go. Frames arrive as bottom-up RGBA rows, as
+// glReadPixels gives them.
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    // Throws std::runtime_error when the frame cannot be stored.
+    virtual void write(const std::vector<uint8_t>& rgba, int width, int height) = 0;
+    // Ends the output; throws when it could not be completed.
+    virtual void finish() {}
+};
+
+// Numbered PNG files in a directory: frame-000000.png, frame-000001.png, ...
+class PngFrameSink : public FrameSink {
+public:
+    explicit PngFrameSink(const std::string& directory);
+    void write(const std::vector<uint8_t>& rgba, int width, int height) override;
+
+private:
+    std::string directory_;
+    int index_ = 0;
+};
+
+// A video encoded by ffmpeg through a pipe, with the music muxed in.
+class VideoFrameSink : public FrameSink {
+public:
+    // music: the music file's bytes (may be empty), heard from musicStart seconds.
+    VideoFrameSink(const std::string& path, int width, int height, int fps, const std::vector<uint8_t>& music,
+                   double musicStart);
+    ~VideoFrameSink() override;
+    void write(const std::vector<uint8_t>& rgba, int width, int height) override;
+    void finish() override;
+
+private:
+    int pipe_ = -1;
+    int process_ = -1;
+    std::string musicFile_;
+};
+
+// Whether an output name asks for a video (.mp4, .mkv, .webm) rather than PNG frames.
+bool isVideoName(const std::string& path);
+// The sink for a capture output name.
+std::unique_ptr<FrameSink> makeFrameSink(const std::string& path, int width, int height, int fps,
+                                         const std::vector<uint8_t>& music, double musicStart);

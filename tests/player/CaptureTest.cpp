@@ -1,0 +1,104 @@
+#include "ImageFiles.h"
+#include "RunTool.h"
+#include "ShowFiles.h"
+#include "TestFiles.h"
+#include "efx/ImageEffect.h"
+#include "math/RandomFunction.h"
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace ShowFiles;
+using TestFiles::runTool;
+using TestFiles::shellQuote;
+
+namespace {
+
+// Half a second: black until 0.25 s, then a red picture whose green follows a
+// random function, so the seed shows in the pixels.
+std::string writeShow(const TestFiles::TempDir& dir)
+{
+    registerClasses();
+    Ref<EFX::Track> track = node<EFX::Track>("track", 0, 0.5f);
+    Ref<EFX::ImageEffect> picture = node<EFX::ImageEffect>("picture", 0.25f, 0.5f);
+    set<Core::Vector4Variable>(*picture, "Color", Core::Vector4Value(1, 0, 0, 1));
+    set<Core::IntegerVariable>(*picture, "Width", 640);
+    set<Core::IntegerVariable>(*picture, "Height", 480);
+    Ref<Math::RandomFunction> noise(new Math::RandomFunction);
+    noise->scale = 0.05f;
+    static_cast<Core::Vector4Variable*>(picture->getVariable("Color").get())->setFunction(1, noise);
+    track->addChild(picture);
+    const std::string path = dir.file("show.qxc");
+    writePackage(path, {musicResource("music.ogg", 1.0, 440), trackResource(track)});
+    CreatorRegistry::destroyInstance();
+    return path;
+}
+
+std::vector<uint8_t> centrePixel(const std::string& frame)
+{
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    if (!ImageFiles::readPngFile(frame, width, height, rgba))
+        return {};
+    const size_t at = (static_cast<size_t>(height / 2) * width + width / 2) * 4;
+    return {rgba[at], rgba[at + 1], rgba[at + 2]};
+}
+
+class Capture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("ZORVO_NO_MESSAGE_BOX", "1", 1);
+    }
+    TestFiles::TempDir dir;
+};
+
+} // namespace
+
+TEST_F(Capture, FramesFollowTheFrameClock)
+{
+    const std::string show = writeShow(dir);
+    auto result = runTool("zorvo", "--capture " + shellQuote(dir.file("frames")) +
+                                       " --fps 10 --size 64x48 --seed 7 " + shellQuote(show));
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("captured 5 frames"), std::string::npos) << result.err;
+    // t = 0, 0.1, 0.2 before the picture; 0.3 and 0.4 with it; 0.5 ends the show.
+    const std::vector<std::vector<uint8_t>> expected = {
+        {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {255, 0, 0}, {255, 0, 0}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "frame-%06zu.png", i);
+        std::vector<uint8_t> pixel = centrePixel(dir.file("frames/") + name);
+        ASSERT_EQ(pixel.size(), 3u) << name;
+        EXPECT_EQ(pixel[0], expected[i][0]) << name;
+        EXPECT_EQ(pixel[2], expected[i][2]) << name; // green carries the noise
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("frames/frame-000005.png")));
+}
+
+TEST_F(Capture, SameSeedSameFrames)
+{
+    const std::string show = writeShow(dir);
+    for (const char* out : {"a", "b"}) {
+        auto result = runTool("zorvo", "--capture " + shellQuote(dir.file(out)) + " --fps 10 --size 32x24 --seed 3 " +
+                                           shellQuote(show));
+        ASSERT_EQ(result.status, 0) << result.err;
+    }
+    for (int i = 0; i < 5; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "/frame-%06d.png", i);
+        EXPECT_EQ(TestFiles::readFile(dir.file("a") + name), TestFiles::readFile(dir.file("b") + name)) << name;
+    }
+}
+
+TEST_F(Capture, UnwritableOutputIsAFatalError)
+{
+    const std::string show = writeShow(dir);
+    TestFiles::writeFile(dir.file("file"), "x");
+    auto result = runTool("zorvo", "--capture " + shellQuote(dir.file("file/frames")) + " " + shellQuote(show));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("std::runtime_error: unable to create the directory"), std::string::npos) << result.err;
+}
