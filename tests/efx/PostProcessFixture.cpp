@@ -65,6 +65,12 @@ void setVariable(Core::VariableMap& map, const char* name, const Core::Vector4Va
     setAs<Core::Vector4Variable>(map, name, value);
 }
 
+void Fixture::SetUp()
+{
+    GLTestContext::Fixture::SetUp();
+    Rend::TextureRegistry::instance().clear();
+}
+
 void Fixture::TearDown()
 {
     if (!GLTestContext::renderer())
@@ -121,6 +127,27 @@ Texels Fixture::readTexture(uint32_t glName, int width, int height)
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     return texels;
+}
+
+void Fixture::fillScreen(const Texels& texels, int width, int height)
+{
+    glPushAttrib(GL_ENABLE_BIT);
+    for (int unit = 0; unit < Rend::kMaxTextureUnits; ++unit) {
+        glActiveTextureARB(GL_TEXTURE0_ARB + unit);
+        glDisable(GL_TEXTURE_1D);
+        glDisable(GL_TEXTURE_2D);
+    }
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glDisable(GL_BLEND);
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgramObjectARB(0);
+    glPixelZoom(1, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glWindowPos2i(0, 0);
+    glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glPopAttrib();
 }
 
 Texels Fixture::readScreen(int width, int height)

@@ -32,6 +32,8 @@ void setVariable(Core::VariableMap& map, const char* name, const Core::Vector4Va
 
 class Fixture : public GLTestContext::Fixture {
 protected:
+    // Starts from an empty texture registry: other tests may leave theirs.
+    void SetUp() override;
     void TearDown() override;
 
     // Loads examples/programs/<file> (".glsl" as a GLSL program, ".fp" as an
@@ -42,6 +44,9 @@ protected:
     // The texture's texels as stored in the GL.
     Texels readTexture(Rend::Texture& texture, int width, int height) { return readTexture(texture.glName, width, height); }
     Texels readTexture(uint32_t glName, int width, int height);
+    // Writes texels into the colour buffer from the bottom-left corner, with
+    // nothing (texturing, programs, blending) between them and the pixels.
+    void fillScreen(const Texels& texels, int width = GLTestContext::kWidth, int height = GLTestContext::kHeight);
     // The colour buffer, width x height from the bottom-left corner.
     Texels readScreen(int width = GLTestContext::kWidth, int height = GLTestContext::kHeight);
 

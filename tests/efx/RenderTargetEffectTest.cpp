@@ -122,8 +122,8 @@ TEST_F(RenderTargets, CopyTextureTakesTheRectangleCentredOnThePosition)
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x)
             setTexel(picture, kSize, x, y, {uint8_t(4 * x), uint8_t(4 * y), 0, 255});
-    glRasterPos2f(-1, -1);
-    glDrawPixels(kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+    fillScreen(picture);
+    ASSERT_EQ(texel(readScreen(), kSize, 5, 7).g, 28);
 
     Ref<Rend::InternalTexture> copy = addTexture("copy", 16, 16, solid(16, 16, {0, 0, 0, 0}));
     struct Case {
