@@ -1,5 +1,10 @@
 #include "efx/EFXClasses.h"
+#include "efx/BlurEffects.h"
+#include "efx/CopyTextureEffect.h"
 #include "efx/ImageEffect.h"
+#include "efx/RenderTargetEffect.h"
+#include "efx/SeparableFilterEffects.h"
+#include "efx/ShaderEffects.h"
 #include "efx/TextEffect.h"
 #include "efx/TrackResource.h"
 
@@ -12,13 +17,24 @@ void registerEFXClasses()
     registry.registerClass<Sequence, SequenceCreator>("Sequence");
     registry.registerClass<ImageEffect, ImageEffectCreator>("ImageEffect");
     registry.registerClass<TextEffect, TextEffectCreator>("TextEffect");
-    // RenderTargetEffect, BoxBlurEffect, CopyTextureEffect, RadialBlurEffect,
-    // SpiralBlurEffect, DiffusionEffect, CreationRaysEffect, CreationQuadsEffect,
+    registry.registerClass<RenderTargetEffect, RenderTargetEffectCreator>("RenderTargetEffect");
+    registry.registerClass<BoxBlurEffect, BoxBlurEffectCreator>("BoxBlurEffect");
+    registry.registerClass<CopyTextureEffect, CopyTextureEffectCreator>("CopyTextureEffect");
+    registry.registerClass<RadialBlurEffect, RadialBlurEffectCreator>("RadialBlurEffect");
+    registry.registerClass<SpiralBlurEffect, SpiralBlurEffectCreator>("SpiralBlurEffect");
+    // DiffusionEffect, CreationRaysEffect, CreationQuadsEffect,
     // BlocksEffect, DistortEffect, BitmapExplosionEffect, KnifeExplosionEffect,
     // SplineBrushEffect, DeformerEffect, TunnelEffect, SceneEffect go here.
     registry.registerClass<TrackResource, TrackResourceCreator>("TrackResource");
-    // TentacleEffect, BlurEffect, GlowEffect, DisplacementEffect, TonemappingEffect,
-    // PixelateEffect, PosterizeEffect, FilterEffect, BlendEffect go here.
+    // TentacleEffect goes here.
+    registry.registerClass<BlurEffect, BlurEffectCreator>("BlurEffect");
+    registry.registerClass<GlowEffect, GlowEffectCreator>("GlowEffect");
+    registry.registerClass<DisplacementEffect, DisplacementEffectCreator>("DisplacementEffect");
+    registry.registerClass<TonemappingEffect, TonemappingEffectCreator>("TonemappingEffect");
+    registry.registerClass<PixelateEffect, PixelateEffectCreator>("PixelateEffect");
+    registry.registerClass<PosterizeEffect, PosterizeEffectCreator>("PosterizeEffect");
+    registry.registerClass<FilterEffect, FilterEffectCreator>("FilterEffect");
+    registry.registerClass<BlendEffect, BlendEffectCreator>("BlendEffect");
 }
 
 } // namespace EFX

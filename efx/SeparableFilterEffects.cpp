@@ -1,0 +1,124 @@
+#include "efx/SeparableFilterEffects.h"
+#include "core/DeclareVariable.h"
+#include "rend/Registries.h"
+#include "rend/Renderer.h"
+#include "rend/Textures.h"
+#include <GL/glew.h>
+#include <algorithm>
+
+namespace EFX {
+
+SeparableFilterEffect::SeparableFilterEffect(const char* glslName, const char* fragmentName, bool inputOnThreeUnits)
+    : glslName_(glslName), fragmentName_(fragmentName), inputOnThreeUnits_(inputOnThreeUnits)
+{
+    using namespace Core;
+    declareVariable<StringVariable>(*this, "Source", "texture", std::string(), kConstant | kRebuild);
+    declareVariable<StringVariable>(*this, "Destination", "internal texture", std::string(), kConstant | kRebuild);
+}
+
+void SeparableFilterEffect::createResources()
+{
+    Core::StringValue name;
+    evaluate("Source", 0.0f, &name);
+    source = Rend::TextureRegistry::instance().find(name.value);
+    name.value.clear();
+    evaluate("Destination", 0.0f, &name);
+    destination = Rend::TextureRegistry::instance().find(name.value);
+    program.find(glslName_, fragmentName_);
+}
+
+void SeparableFilterEffect::drawPass(Rend::Renderer& renderer, Rend::Texture* input, Rend::InternalTexture& target,
+                                     int areaX, int areaY, float scaleX, float scaleY)
+{
+    const float scale[2] = {scaleX, scaleY};
+    program.set("scale", 1, 2, scale);
+    // GLSL: the unit of sampler "Texture0". ARB: unit 0, and for the blur,
+    // whose program samples its three taps from units 2, 1 and 0, all three.
+    int units[3] = {program.unit("Texture0", 0), 0, 0};
+    int unitCount = 1;
+    if (!program.isGLSL() && inputOnThreeUnits_) {
+        units[0] = 2;
+        units[1] = 1;
+        unitCount = 3;
+    }
+    for (int i = 0; i < unitCount; ++i) {
+        renderer.bindTexture(units[i], input);
+        prepareInput(GL_CLAMP);
+    }
+    drawTexturedQuad(static_cast<float>(target.width), static_cast<float>(target.height));
+    for (int i = unitCount - 1; i >= 0; --i)
+        renderer.unbindTexture(units[i], input);
+    target.copyFromFramebuffer(0, 0, areaX, areaY, target.width, target.height);
+}
+
+void SeparableFilterEffect::draw(Rend::Renderer* renderer, float time)
+{
+    auto* target = dynamic_cast<Rend::InternalTexture*>(destination.get());
+    if (!source || !target || !program.found() || target->width <= 0 || target->height <= 0)
+        return;
+    Core::IntegerValue iterations(1);
+    evaluate("Iterations", time, &iterations);
+    const int count = std::min(iterations.value, kMaxIterations);
+
+    ScratchArea area(target->width, target->height, ScratchArea::YAxis::Up);
+    program.bind(*renderer);
+    setFirstParameters(time);
+    const float width = static_cast<float>(target->width);
+    const float height = static_cast<float>(target->height);
+    for (int i = 0; i < count; ++i) {
+        drawPass(*renderer, i == 0 ? source.get() : target, *target, area.x(), area.y(), 1.0f / width, 0.0f);
+        if (i == 0)
+            afterFirstPass(time);
+        drawPass(*renderer, target, *target, area.x(), area.y(), 0.0f, 1.0f / height);
+    }
+    program.unbind(*renderer);
+}
+
+// Blur ---------------------------------------------------------------------------
+
+BlurEffect::BlurEffect() : SeparableFilterEffect("blur.glsl", "blur.fp", true)
+{
+    using namespace Core;
+    declareVariable<FloatVariable>(*this, "Factor", "factor", 1.0f);
+    declareVariable<IntegerVariable>(*this, "Iterations", "iterations", 1, kConstant);
+}
+
+void BlurEffect::setFirstParameters(float time)
+{
+    Core::FloatValue factor(1.0f);
+    evaluate("Factor", time, &factor);
+    program.set("factor", 0, factor.value);
+}
+
+// Glow ---------------------------------------------------------------------------
+
+GlowEffect::GlowEffect() : SeparableFilterEffect("glow.glsl", "glow.fp", false)
+{
+    using namespace Core;
+    declareVariable<FloatVariable>(*this, "Multiply", "multiply", 1.0f);
+    declareVariable<FloatVariable>(*this, "Factor", "factor", 1.0f);
+    declareVariable<IntegerVariable>(*this, "Iterations", "iterations", 1, kConstant);
+    declareVariable<Vector4Variable>(*this, "Color", "color", Vector4Value(0, 0, 0, 0), kConstant);
+}
+
+void GlowEffect::setFirstParameters(float time)
+{
+    Core::FloatValue multiply(1.0f);
+    Core::Vector4Value color(0, 0, 0, 0);
+    evaluate("Multiply", time, &multiply);
+    evaluate("Color", time, &color);
+    program.set("factor", 0, multiply.value);
+    const float rgb[3] = {color.x, color.y, color.z};
+    program.set("color", 2, 3, rgb);
+}
+
+void GlowEffect::afterFirstPass(float time)
+{
+    Core::FloatValue factor(1.0f);
+    evaluate("Factor", time, &factor);
+    program.set("factor", 0, factor.value);
+    const float black[3] = {0, 0, 0};
+    program.set("color", 2, 3, black);
+}
+
+} // namespace EFX

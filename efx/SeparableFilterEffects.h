@@ -1,0 +1,70 @@
+#pragma once
+#include "core/CreatorRegistry.h"
+#include "efx/Effect.h"
+#include "efx/PostProcess.h"
+#include "rend/Texture.h"
+
+namespace Rend { class InternalTexture; }
+
+namespace EFX {
+
+// GPU-program filters applied in horizontal then vertical passes, "Iterations"
+// times, from "Source" into the internal texture "Destination". Like the
+// fixed-function blurs, every pass is drawn in the lower-left corner of the
+// current viewport and copied back into the destination.
+class SeparableFilterEffect : public Effect {
+public:
+    // A package may ask for any number of iterations; more than this would
+    // stall the player for no visible change.
+    static constexpr int kMaxIterations = 64;
+
+    // Finds the textures (an unknown name keeps the one found before) and
+    // the GLSL program, else the ARB fragment program.
+    void createResources() override;
+    void destroyResources() override {}
+    void draw(Rend::Renderer* renderer, float time) override;
+
+    Ref<Rend::Texture> source;
+    Ref<Rend::Texture> destination;
+    EffectProgram program;
+
+protected:
+    SeparableFilterEffect(const char* glslName, const char* fragmentName, bool inputOnThreeUnits);
+    // Parameters set once the program is bound, before the first pass.
+    virtual void setFirstParameters(float time) = 0;
+    // Called after the first horizontal pass.
+    virtual void afterFirstPass(float time) { (void)time; }
+
+private:
+    void drawPass(Rend::Renderer& renderer, Rend::Texture* input, Rend::InternalTexture& target, int areaX,
+                  int areaY, float scaleX, float scaleY);
+
+    const char* glslName_;
+    const char* fragmentName_;
+    bool inputOnThreeUnits_;
+};
+
+// Separable blur through "blur.glsl" (else "blur.fp"), scaled by "Factor".
+class BlurEffect : public SeparableFilterEffect {
+public:
+    BlurEffect();
+
+protected:
+    void setFirstParameters(float time) override;
+};
+
+// Glow through "glow.glsl" (else "glow.fp"): the first horizontal pass runs
+// with "Multiply" and "Color", every later pass with "Factor" and black.
+class GlowEffect : public SeparableFilterEffect {
+public:
+    GlowEffect();
+
+protected:
+    void setFirstParameters(float time) override;
+    void afterFirstPass(float time) override;
+};
+
+ZORVO_CREATOR(BlurEffect);
+ZORVO_CREATOR(GlowEffect);
+
+} // namespace EFX

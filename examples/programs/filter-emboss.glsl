@@ -1,0 +1,25 @@
+#vertexprogram
+// Passes the first texture coordinate set through the unit-0 texture matrix
+// (render-target textures flip there), like the fixed-function path the ARB
+// programs see.
+void main()
+{
+    gl_TexCoord[0] = gl_TextureMatrix[0] * gl_MultiTexCoord0;
+    gl_FrontColor = gl_Color;
+    gl_Position = ftransform();
+}
+#fragmentprogram
+// Emboss: mid grey plus the difference to the upper-left neighbour, lit
+// from the top left, tinted by "Color".
+uniform sampler2D Texture;
+uniform vec4 Color;
+uniform vec2 TexelSize;
+
+void main()
+{
+    vec2 t = gl_TexCoord[0].xy;
+    vec4 centre = texture2D(Texture, t);
+    vec4 light = texture2D(Texture, t + vec2(-TexelSize.x, TexelSize.y));
+    float relief = dot(light.rgb - centre.rgb, vec3(0.299, 0.587, 0.114));
+    gl_FragColor = vec4(vec3(clamp(0.5 + 2.0 * relief, 0.0, 1.0)), centre.a) * Color;
+}
