@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -109,9 +110,15 @@ void sampleVariable(const Core::QXCFormat& package, const SampleRequest& request
     EFX::Node* node = findTrackNode(*trackResource->track, request.path);
     if (!node)
         throw std::runtime_error("no node \"" + request.path + "\" in the track");
-    Ref<Core::Variable> variable = node->getVariable(request.variable);
-    if (!variable)
+    Ref<Core::Variable> stored = node->getVariable(request.variable);
+    if (!stored)
         throw std::runtime_error("node \"" + request.path + "\" has no variable \"" + request.variable + "\"");
+    // The package was read as data; read this variable once more the way the
+    // player does, so that its expressions are compiled and its spectrum
+    // histories start empty. Variables touch no display.
+    std::stringstream bytes;
+    CreatorRegistry::instance().writeObject(bytes, stored.get());
+    Ref<Core::Variable> variable = CreatorRegistry::instance().readTyped<Core::Variable>(bytes);
     if (!(request.step > 0) || !std::isfinite(request.from) || !std::isfinite(request.to))
         throw std::runtime_error("the step must be positive and the times finite");
     const double count = std::floor((static_cast<double>(request.to) - request.from) / request.step + 1e-6) + 1;

@@ -2,6 +2,7 @@
 #include "ShowFiles.h"
 #include "TestFiles.h"
 #include "efx/ImageEffect.h"
+#include "core/SEL.h"
 #include "math/Envelope.h"
 #include <gtest/gtest.h>
 
@@ -23,6 +24,9 @@ std::string writeShow(const TestFiles::TempDir& dir)
     rise->insertKey(Math::EnvelopeKey::linear(90, 1));
     static_cast<Core::FloatVariable*>(logo->getVariable("Angle").get())->setEnvelope(rise);
     set<Core::StringVariable>(*logo, "Texture", std::string("a, \"quoted\" name"));
+    Ref<Core::SEL> expression(new Core::SEL);
+    expression->compile("time*2");
+    static_cast<Core::Vector2Variable*>(logo->getVariable("PivotPoint").get())->setFunction(0, expression);
     intro->addChild(logo);
     track->addChild(intro);
     const std::string path = dir.file("show.qxc");
@@ -43,6 +47,9 @@ TEST(DumpSample, PrintsTheCurveAsThePlayerEvaluatesIt)
 
     auto colour = runTool("zorvo-dump", show + " --sample intro/logo:Color --from 1 --step 1");
     EXPECT_EQ(colour.out, "1,1,1,1,1\n2,1,1,1,1\n") << "to the track's end by default";
+
+    auto pivot = runTool("zorvo-dump", show + " --sample intro/logo:PivotPoint --from 0.5 --to 0.5");
+    EXPECT_EQ(pivot.out, "0.5,1,0\n") << "expressions are compiled as in the player";
 
     auto bpm = runTool("zorvo-dump", show + " --sample :BPM --to 0");
     EXPECT_EQ(bpm.out, "0,60\n");
