@@ -1,10 +1,10 @@
 #vertexprogram
-// Passes the first texture coordinate set through the unit-0 texture matrix
-// (render-target textures flip there), like the fixed-function path the ARB
-// programs see.
+// Texture coordinates pass unchanged: sources are read as they lie in
+// texture memory, so render targets and copies come out upright on the
+// full-screen quad (the texture matrix would flip render targets).
 void main()
 {
-    gl_TexCoord[0] = gl_TextureMatrix[0] * gl_MultiTexCoord0;
+    gl_TexCoord[0] = gl_MultiTexCoord0;
     gl_FrontColor = gl_Color;
     gl_Position = ftransform();
 }

@@ -1,10 +1,9 @@
 #vertexprogram
-// Passes the first texture coordinate set through the unit-0 texture matrix
-// (render-target textures flip there), like the fixed-function path the ARB
-// programs see.
+// The tone-mapping quad is laid out with y down; reading t upside down
+// brings render targets and copies out upright all the same.
 void main()
 {
-    gl_TexCoord[0] = gl_TextureMatrix[0] * gl_MultiTexCoord0;
+    gl_TexCoord[0] = vec4(gl_MultiTexCoord0.s, 1.0 - gl_MultiTexCoord0.t, 0.0, 1.0);
     gl_FrontColor = gl_Color;
     gl_Position = ftransform();
 }

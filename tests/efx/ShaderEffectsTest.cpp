@@ -140,22 +140,33 @@ TEST_F(ShaderEffects, PixelateGivesEachCellOneColour)
     });
 }
 
-TEST_F(ShaderEffects, TonemappingCurveIsDrawnUpsideDown)
+TEST_F(ShaderEffects, TonemappingCurveAndOrientation)
 {
-    // Bottom half mid grey, top half black.
+    // Bottom half mid grey, top half black. The quad is laid out with y down:
+    // the fixed-function (ARB) path shows the picture upside down, our GLSL
+    // program reads t upside down to show it upright.
     Texels texels = solid(kSize, kSize, {0, 0, 0, 255});
     for (int y = 0; y < kSize / 2; ++y)
         for (int x = 0; x < kSize; ++x)
             setTexel(texels, kSize, x, y, {128, 128, 128, 255});
     addTexture("picture", kSize, kSize, texels);
     const int expected = int(std::lround(255.0 * (1.0 - std::exp(-2.0 * 128.0 / 255.0))));
-    withEachProgram("tonemapping", [&] {
+    const struct { const char* file; int greyRow, blackRow; } cases[] = {
+        {"tonemapping.glsl", 4, 60},
+        {"tonemapping.fp", 60, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Ref<Rend::Program> program = addProgram(c.file);
         Ref<EFX::TonemappingEffect> effect(new EFX::TonemappingEffect);
         setVariable(*effect, "Texture", std::string("picture"));
         const Texels screen = drawOnce(*effect);
-        EXPECT_TRUE(near(texel(screen, kSize, 20, 60).r, expected)) << int(texel(screen, kSize, 20, 60).r);
-        EXPECT_EQ(texel(screen, kSize, 20, 4).r, 0);
-    });
+        EXPECT_TRUE(near(texel(screen, kSize, 20, c.greyRow).r, expected)) << int(texel(screen, kSize, 20, c.greyRow).r);
+        EXPECT_EQ(texel(screen, kSize, 20, c.blackRow).r, 0);
+        program->name = "\x01retired";
+        renderer().setClearColor(0, 0, 0, 1);
+        renderer().clearBuffers(1);
+    }
 }
 
 TEST_F(ShaderEffects, DisplacementMovesTexelsByTheMap)

@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+# Writes show.json, the example show, from the few building blocks below
+# (backdrop, fades, beat-driven expressions). The build packs show.json only;
+# run this after editing:  python3 examples/first-show/make-show-json.py examples/first-show/show.json
+import json
+
+END = 63.5
+KICK = "(fft(1)+fft(2))"
+
+def keys(*pairs, shape="linear"):
+    return [{"time": t, "value": v, "shape": shape} for t, v in pairs]
+
+def env(*pairs, shape="linear"):
+    return {"envelope": {"class": "Envelope", "keys": keys(*pairs, shape=shape)}}
+
+def venv(n, *frames, shape="linear"):
+    """frames: (time, [components])"""
+    names = "xyzw"[:n]
+    e = {"class": "Vector%dEnvelope" % n}
+    for i, c in enumerate(names):
+        e[c] = {"class": "Envelope", "keys": keys(*[(t, v[i]) for t, v in frames], shape=shape)}
+    return {"envelope": e}
+
+def sel(text, mode=0):
+    return {"class": "SEL", "source": text, "combineMode": mode}
+
+def fade(start, end, rgb=(1, 1, 1), alpha=1.0, fin=1.0, fout=1.0):
+    r, g, b = rgb
+    frames = [(start, [r, g, b, 0]), (start + fin, [r, g, b, alpha]), (end - fout, [r, g, b, alpha]), (end, [r, g, b, 0])]
+    return venv(4, *frames)
+
+def image(name, start, end, texture=None, w=640, h=480, pos=(320, 240), mode=0, **variables):
+    v = {"Width": w, "Height": h, "Position": list(pos), "DrawMode": mode}
+    if texture:
+        v["Texture"] = texture
+    v.update(variables)
+    return {"class": "ImageEffect", "name": name, "startTime": start, "endTime": end, "variables": v}
+
+def text(name, start, end, words, pos=(320, 240), mode=0, **variables):
+    v = {"Font": "sans.ttf", "Text": words, "Position": list(pos), "DrawMode": mode}
+    v.update(variables)
+    return {"class": "TextEffect", "name": name, "startTime": start, "endTime": end, "variables": v}
+
+def target(name, start, end, to, clear=0, colour=(0, 0, 0, 1)):
+    return {"class": "RenderTargetEffect", "name": name, "startTime": start, "endTime": end,
+            "variables": {"RenderTarget": to, "ClearMask": clear, "Color": list(colour)}}
+
+def effect(cls, name, start, end, **variables):
+    return {"class": cls, "name": name, "startTime": start, "endTime": end, "variables": variables}
+
+def sequence(name, start, end, children):
+    return {"class": "Sequence", "name": name, "startTime": start, "endTime": end, "children": children}
+
+def backdrop(start, end):
+    """Sky, rising sun with a beating glow, and the neon floor."""
+    return [
+        image("sky", start, end, "sky.png", Color=fade(start, end, fin=2.0 if start == 0 else 0.01, fout=0.01)),
+        image("sun glow", start, end, "glow.png", 520, 520, mode=9,
+              Position=venv(2, (0, [320, 420]), (8, [320, 230]), (64, [320, 230]), shape="tcb"),
+              Color={"value": [1, 0.5, 0.6, 0.6], "functionW": sel(KICK + "*0.6")},
+              Scale={"value": [1, 1], "functionX": sel(KICK + "*0.25"), "functionY": sel(KICK + "*0.25")}),
+        image("sun", start, end, "sun.png", 256, 256,
+              Position=venv(2, (0, [320, 430]), (8, [320, 230]), (64, [320, 230]), shape="tcb")),
+        image("floor", start, end, "grid.png", 1280, 640, pos=(320, 560), mode=9,
+              Color={"value": [1, 1, 1, 0.8], "functionW": sel(KICK + "*0.4")},
+              Scale={"value": [1, 0.45]},
+              PivotPoint=[0, -320]),
+    ]
+
+def show():
+    intro = sequence("intro", 0, 16, backdrop(0, 16) + [
+        text("title", 2, 16, "ZORVO", pos=(320, 150),
+             Color=fade(2, 16, fin=2.0, fout=0.5),
+             Scale={"value": [1, 1], "functionX": sel(KICK + "*0.3"), "functionY": sel(KICK + "*0.3")}),
+        text("subtitle", 8, 16, "a real-time demo player", pos=(320, 230),
+             Color=fade(8, 16, rgb=(1, 0.8, 0.9), fin=1.0, fout=0.5), Scale=[0.45, 0.45]),
+    ])
+
+    # 16-32: the same picture drawn off-screen, then post-processed.
+    post = sequence("post", 16, 32, [
+        target("to scene", 16, 32, "scene", clear=3),
+        *backdrop(16, 32),
+        text("title", 16, 32, "ZORVO", pos=(320, 150),
+             Scale={"value": [1, 1], "functionX": sel(KICK + "*0.3"), "functionY": sel(KICK + "*0.3")}),
+        text("line", 16, 24, "glow", pos=(320, 420), Scale=[0.5, 0.5], Color=fade(16, 24, fin=0.3, fout=0.3)),
+        text("line", 24, 28, "posterize", pos=(320, 420), Scale=[0.5, 0.5], Color=fade(24, 28, fin=0.3, fout=0.3)),
+        text("line", 28, 32, "pixelate", pos=(320, 420), Scale=[0.5, 0.5], Color=fade(28, 32, fin=0.3, fout=0.3)),
+        target("to screen", 16, 32, "screen"),
+        effect("GlowEffect", "glow", 16, 24, Source="scene", Destination="glow", Iterations=2,
+               Multiply=1.6, Factor=1.1, Color=[0.35, 0.35, 0.35, 0]),
+        image("scene", 16, 24, "scene", mode=1),
+        image("glow", 16, 24, "glow", mode=9, Scale=[1, -1], Color={"value": [1, 1, 1, 0.8], "functionW": sel(KICK + "*0.5")}),
+        effect("PosterizeEffect", "posterize", 24, 28, Texture="scene", DrawMode=1,
+               PosterizeLevel=env((24, 12), (28, 3))),
+        effect("PixelateEffect", "pixelate", 28, 32, Texture="scene", DrawMode=1,
+               PixelateSize=env((28, 256), (31.5, 24), (32, 256), shape="tcb")),
+    ])
+
+    # 32-48: spinning checkers through spiral and radial blurs, displaced.
+    spin = sequence("spin", 32, 48, [
+        target("to scene", 32, 48, "scene", clear=3),
+        image("checker", 32, 48, "checker.png", 900, 900,
+              Angle={"value": 0, "function": sel("time*40")},
+              Scale={"value": [1, 1], "functionX": sel(KICK + "*0.2"), "functionY": sel(KICK + "*0.2")}),
+        image("sun", 32, 48, "sun.png", 256, 256, mode=0),
+        text("spin title", 32, 48, "ZORVO", Color=[0.1, 0.0, 0.2, 1], Scale=[1.2, 1.2]),
+        target("to screen", 32, 48, "screen"),
+        effect("SpiralBlurEffect", "spiral", 32, 40, Source="scene", Destination="blurred",
+               Radius={"value": 4, "function": sel(KICK + "*40")},
+               Twist=env((32, 0), (36, 60), (40, -60))),
+        effect("RadialBlurEffect", "radial", 40, 48, Source="scene", Destination="blurred",
+               Radius={"value": 2, "function": sel(KICK + "*60")}),
+        image("blurred", 32, 48, "blurred", mode=1),
+        effect("DisplacementEffect", "displace", 44, 48, Texture="scene", DrawMode=0,
+               **{"Displacement Map": "grid.png",
+                  "Displacement Scale": venv(2, (44, [0, 0]), (46, [24, 12]), (48, [0, 0]), shape="tcb"),
+                  "Color": [1, 1, 1, 0.6]}),
+        text("caption", 33, 40, "spiral blur", pos=(320, 420), Scale=[0.5, 0.5], Color=fade(33, 40, fin=0.5, fout=0.5)),
+        text("caption", 40, 44, "radial blur", pos=(320, 420), Scale=[0.5, 0.5], Color=fade(40, 44, fin=0.3, fout=0.3)),
+        text("caption", 44, 48, "displacement", pos=(320, 420), Scale=[0.5, 0.5], Color=fade(44, 48, fin=0.3, fout=0.3)),
+    ])
+
+    # 48-64: filters and blends over the backdrop, then the credits and the end.
+    finale = sequence("finale", 48, END, [
+        target("to scene", 48, END, "scene", clear=3),
+        *backdrop(48, END),
+        target("to screen", 48, END, "screen"),
+        # Blurs use the corner of the screen as scratch: before the picture.
+        effect("BoxBlurEffect", "soften", 56, END, Source="scene", Destination="blurred",
+               Radius=env((56, 1), (63.5, 16))),
+        effect("BlurEffect", "blur", 58, END, Source="scene", Destination="glow", Iterations=3, Factor=1.0),
+        effect("FilterEffect", "edges", 48, 52, Texture="scene", Filter="filter-edges.glsl", DrawMode=1,
+               Width=512, Height=512),
+        effect("FilterEffect", "emboss", 52, 54, Texture="scene", Filter="filter-emboss.glsl", DrawMode=1,
+               Width=512, Height=512),
+        effect("BlendEffect", "blend", 54, 56, Base="scene", Decal="checker.png", Blender="blend-screen.glsl",
+               DrawMode=1, Color=[1, 1, 1, 1]),
+        effect("TonemappingEffect", "tonemap", 56, END, Texture="scene", DrawMode=1,
+               Color={"value": [1, 1, 1, 1], "functionX": sel(KICK + "*0.5"), "functionY": sel(KICK + "*0.3")}),
+        image("soft", 56, END, "blurred", mode=9, Scale=[1, -1], Color=fade(56, END, alpha=0.5, fin=2, fout=0.01)),
+        image("blurry", 58, END, "glow", mode=9, Scale=[1, -1], Color=fade(58, END, alpha=0.7, fin=2, fout=0.01)),
+        text("caption", 48, 52, "edge filter", pos=(320, 420), Scale=[0.5, 0.5], Color=fade(48, 52, fin=0.3, fout=0.3)),
+        text("caption", 52, 54, "emboss", pos=(320, 420), Scale=[0.5, 0.5], Color=fade(52, 54, fin=0.3, fout=0.3)),
+        text("caption", 54, 56, "screen blend", pos=(320, 420), Scale=[0.5, 0.5], Color=fade(54, 56, fin=0.3, fout=0.3)),
+        text("credits", 56, 61, "music, pictures and code:\nall made by Zorvo", pos=(320, 380),
+             Scale=[0.42, 0.42], Color=fade(56, 61, fin=1, fout=1)),
+        image("black", 60, END, None, mode=0, Color=venv(4, (60, [0, 0, 0, 0]), (62, [0, 0, 0, 1]))),
+        text("thanks", 61, END, "thanks for watching", Scale=[0.45, 0.45], Color=fade(61, END, fin=0.8, fout=0.5)),
+    ])
+
+    track = {"class": "Track", "name": "first show", "startTime": 0, "endTime": END,
+             "variables": {"BPM": 120}, "children": [intro, post, spin, finale]}
+
+    def png(name, alpha=True):
+        return {"class": "ImageResource", "name": name, "data": {"file": name},
+                "properties": [{"class": "StringProperty", "name": "Type", "value": "2D"},
+                               {"class": "IntegerProperty", "name": "Format", "value": 8 if alpha else 7},
+                               {"class": "StringProperty", "name": "Alias", "value": name}]}
+
+    def program(name):
+        cls = "GLSLResource" if name.endswith(".glsl") else "FragmentProgramResource"
+        return {"class": cls, "name": name, "data": {"file": "programs/" + name}}
+
+    programs = ["blur.glsl", "glow.glsl", "displacement.glsl", "tonemapping.glsl", "pixelate.glsl",
+                "posterize.glsl", "filter-edges.glsl", "filter-emboss.glsl", "filter-sharpen.glsl",
+                "blend-screen.glsl", "blend-multiply.glsl", "blend-overlay.glsl", "blend-difference.glsl",
+                "blur.fp", "glow.fp", "displacement.fp", "tonemapping.fp", "pixelate.fp", "posterize.fp"]
+    pictures = ["sky.png", "sun.png", "grid.png", "glow.png", "checker.png"]
+    textures = [{"class": "TextureImage", "filter": 1, "image": p} for p in pictures] + [
+        {"class": "PBufferTexture", "filter": 1, "renderTarget": "scene", "width": 512, "height": 512, "mipmap": 0},
+        {"class": "InternalTexture", "filter": 1, "name": "blurred", "width": 256, "height": 256, "format": 8},
+        {"class": "InternalTexture", "filter": 1, "name": "glow", "width": 256, "height": 256, "format": 8},
+    ]
+    resources = [{"class": "Resource", "name": "music.ogg", "data": {"file": "music.ogg"}}]
+    resources += [png(p) for p in pictures]
+    resources += [{"class": "FontResource", "name": "sans.ttf", "data": {"file": "DejaVuSans-Bold.ttf"},
+                   "properties": [{"class": "IntegerProperty", "name": "Height", "value": 72}]}]
+    resources += [program(p) for p in programs]
+    resources += [{"class": "RendResource", "textures": textures, "shaders": []}]
+    resources += [{"class": "TrackResource", "track": track}]
+    return {"resources": resources}
+
+def compact(value, indent=0):
+    """JSON with one line per effect variable, key or small object."""
+    pad = "  " * indent
+    flat = json.dumps(value)
+    if len(flat) + len(pad) <= 110 or not isinstance(value, (dict, list)):
+        return flat
+    if isinstance(value, list):
+        return "[\n" + ",\n".join(pad + "  " + compact(v, indent + 1) for v in value) + "\n" + pad + "]"
+    return "{\n" + ",\n".join(pad + "  " + json.dumps(k) + ": " + compact(v, indent + 1) for k, v in value.items()) + "\n" + pad + "}"
+
+import sys
+open(sys.argv[1], "w").write(compact(show()) + "\n")
