@@ -96,6 +96,9 @@ Ref<Core::Streamable> CreatorRegistry::readTyped(std::istream& in, const Core::O
 
 void CreatorRegistry::writeObject(std::ostream& out, Core::Streamable* object)
 {
+    // A missing object has no class name a reader could accept.
+    if (!object)
+        throw std::logic_error("cannot write a missing object");
     Core::Binary::writeString(out, nameOf(*object));
     object->write(out);
 }

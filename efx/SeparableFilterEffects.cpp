@@ -11,19 +11,11 @@ namespace EFX {
 SeparableFilterEffect::SeparableFilterEffect(const char* glslName, const char* fragmentName, bool inputOnThreeUnits)
     : glslName_(glslName), fragmentName_(fragmentName), inputOnThreeUnits_(inputOnThreeUnits)
 {
-    using namespace Core;
-    declareVariable<StringVariable>(*this, "Source", "texture", std::string(), kConstant | kRebuild);
-    declareVariable<StringVariable>(*this, "Destination", "internal texture", std::string(), kConstant | kRebuild);
 }
 
 void SeparableFilterEffect::createResources()
 {
-    Core::StringValue name;
-    evaluate("Source", 0.0f, &name);
-    source = Rend::TextureRegistry::instance().find(name.value);
-    name.value.clear();
-    evaluate("Destination", 0.0f, &name);
-    destination = Rend::TextureRegistry::instance().find(name.value);
+    TextureBlurEffect::createResources();
     program.find(glslName_, fragmentName_);
 }
 
@@ -53,8 +45,8 @@ void SeparableFilterEffect::drawPass(Rend::Renderer& renderer, Rend::Texture* in
 
 void SeparableFilterEffect::draw(Rend::Renderer* renderer, float time)
 {
-    auto* target = dynamic_cast<Rend::InternalTexture*>(destination.get());
-    if (!source || !target || !program.found() || target->width <= 0 || target->height <= 0)
+    Rend::InternalTexture* target = drawableDestination();
+    if (!target || !program.found())
         return;
     Core::IntegerValue iterations(1);
     evaluate("Iterations", time, &iterations);

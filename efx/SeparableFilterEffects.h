@@ -1,6 +1,6 @@
 #pragma once
 #include "core/CreatorRegistry.h"
-#include "efx/Effect.h"
+#include "efx/BlurEffects.h"
 #include "efx/PostProcess.h"
 #include "rend/Texture.h"
 
@@ -12,7 +12,7 @@ namespace EFX {
 // times, from "Source" into the internal texture "Destination". Like the
 // fixed-function blurs, every pass is drawn in the lower-left corner of the
 // current viewport and copied back into the destination.
-class SeparableFilterEffect : public Effect {
+class SeparableFilterEffect : public TextureBlurEffect {
 public:
     // A package may ask for any number of iterations; more than this would
     // stall the player for no visible change.
@@ -21,11 +21,8 @@ public:
     // Finds the textures (an unknown name keeps the one found before) and
     // the GLSL program, else the ARB fragment program.
     void createResources() override;
-    void destroyResources() override {}
     void draw(Rend::Renderer* renderer, float time) override;
 
-    Ref<Rend::Texture> source;
-    Ref<Rend::Texture> destination;
     EffectProgram program;
 
 protected:

@@ -126,3 +126,9 @@ TEST_F(ObjectModel, ClassNameCutShortByTheEndIsWhatWasRead)
     std::istringstream in("Resou");
     EXPECT_EQ(Core::Binary::readString(in), "Resou");
 }
+
+TEST_F(ObjectModel, WritingAMissingObjectIsAnErrorNotACrash)
+{
+    std::ostringstream out;
+    EXPECT_THROW(CreatorRegistry::instance().writeObject(out, nullptr), std::logic_error);
+}

@@ -69,6 +69,12 @@ protected:
         Rend::TextureRegistry::destroyInstance();
         Rend::FontRegistry::destroyInstance();
     }
+    void TearDown() override
+    {
+        // Leave no texture or font behind for the next test's lookups.
+        Rend::TextureRegistry::destroyInstance();
+        Rend::FontRegistry::destroyInstance();
+    }
     void clearTo(const Colour& c)
     {
         glClearColor(c.r, c.g, c.b, 1);
