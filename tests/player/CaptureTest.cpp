@@ -102,3 +102,20 @@ TEST_F(Capture, UnwritableOutputIsAFatalError)
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("std::runtime_error: unable to create the directory"), std::string::npos) << result.err;
 }
+
+TEST_F(Capture, VideoCarriesPictureAndMusic)
+{
+    if (std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no ffmpeg";
+    const std::string show = writeShow(dir);
+    const std::string video = dir.file("show.mkv");
+    auto result = runTool("zorvo", "--capture " + shellQuote(video) + " --fps 10 --size 64x48 " + shellQuote(show));
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string streams = dir.file("streams.txt");
+    std::system(("ffprobe -v error -show_entries stream=codec_type,width,height -of csv=p=0 " + shellQuote(video) +
+                 " > " + shellQuote(streams))
+                    .c_str());
+    const std::string listed = TestFiles::readFile(streams);
+    EXPECT_NE(listed.find("video,64,48"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("audio"), std::string::npos) << listed;
+}
