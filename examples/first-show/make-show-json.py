@@ -5,7 +5,10 @@
 import json
 
 END = 63.5
-KICK = "(fft(1)+fft(2))"
+def kick(scale):
+    """The kick drum's loudness times scale (expressions have no parentheses)."""
+    return "%g*fft(1)+%g*fft(2)" % (scale, scale)
+
 
 def keys(*pairs, shape="linear"):
     return [{"time": t, "value": v, "shape": shape} for t, v in pairs]
@@ -57,12 +60,12 @@ def backdrop(start, end):
         image("sky", start, end, "sky.png", Color=fade(start, end, fin=2.0 if start == 0 else 0.01, fout=0.01)),
         image("sun glow", start, end, "glow.png", 520, 520, mode=9,
               Position=venv(2, (0, [320, 420]), (8, [320, 230]), (64, [320, 230]), shape="tcb"),
-              Color={"value": [1, 0.5, 0.6, 0.6], "functionW": sel(KICK + "*0.6")},
-              Scale={"value": [1, 1], "functionX": sel(KICK + "*0.25"), "functionY": sel(KICK + "*0.25")}),
+              Color={"value": [1, 0.5, 0.6, 0.6], "functionW": sel(kick(0.6))},
+              Scale={"value": [1, 1], "functionX": sel(kick(0.25)), "functionY": sel(kick(0.25))}),
         image("sun", start, end, "sun.png", 256, 256,
               Position=venv(2, (0, [320, 430]), (8, [320, 230]), (64, [320, 230]), shape="tcb")),
         image("floor", start, end, "grid.png", 1280, 640, pos=(320, 560), mode=9,
-              Color={"value": [1, 1, 1, 0.8], "functionW": sel(KICK + "*0.4")},
+              Color={"value": [1, 1, 1, 0.8], "functionW": sel(kick(0.4))},
               Scale={"value": [1, 0.45]},
               PivotPoint=[0, -320]),
     ]
@@ -71,7 +74,7 @@ def show():
     intro = sequence("intro", 0, 16, backdrop(0, 16) + [
         text("title", 2, 16, "ZORVO", pos=(320, 150),
              Color=fade(2, 16, fin=2.0, fout=0.5),
-             Scale={"value": [1, 1], "functionX": sel(KICK + "*0.3"), "functionY": sel(KICK + "*0.3")}),
+             Scale={"value": [1, 1], "functionX": sel(kick(0.3)), "functionY": sel(kick(0.3))}),
         text("subtitle", 8, 16, "a real-time demo player", pos=(320, 230),
              Color=fade(8, 16, rgb=(1, 0.8, 0.9), fin=1.0, fout=0.5), Scale=[0.45, 0.45]),
     ])
@@ -81,7 +84,7 @@ def show():
         target("to scene", 16, 32, "scene", clear=3),
         *backdrop(16, 32),
         text("title", 16, 32, "ZORVO", pos=(320, 150),
-             Scale={"value": [1, 1], "functionX": sel(KICK + "*0.3"), "functionY": sel(KICK + "*0.3")}),
+             Scale={"value": [1, 1], "functionX": sel(kick(0.3)), "functionY": sel(kick(0.3))}),
         text("line", 16, 24, "glow", pos=(320, 420), Scale=[0.5, 0.5], Color=fade(16, 24, fin=0.3, fout=0.3)),
         text("line", 24, 28, "posterize", pos=(320, 420), Scale=[0.5, 0.5], Color=fade(24, 28, fin=0.3, fout=0.3)),
         text("line", 28, 32, "pixelate", pos=(320, 420), Scale=[0.5, 0.5], Color=fade(28, 32, fin=0.3, fout=0.3)),
@@ -89,7 +92,7 @@ def show():
         effect("GlowEffect", "glow", 16, 24, Source="scene", Destination="glow", Iterations=2,
                Multiply=1.6, Factor=1.1, Color=[0.35, 0.35, 0.35, 0]),
         image("scene", 16, 24, "scene", mode=1),
-        image("glow", 16, 24, "glow", mode=9, Scale=[1, -1], Color={"value": [1, 1, 1, 0.8], "functionW": sel(KICK + "*0.5")}),
+        image("glow", 16, 24, "glow", mode=9, Scale=[1, -1], Color={"value": [1, 1, 1, 0.8], "functionW": sel(kick(0.5))}),
         effect("PosterizeEffect", "posterize", 24, 28, Texture="scene", DrawMode=1,
                PosterizeLevel=env((24, 12), (28, 3))),
         effect("PixelateEffect", "pixelate", 28, 32, Texture="scene", DrawMode=1,
@@ -101,15 +104,15 @@ def show():
         target("to scene", 32, 48, "scene", clear=3),
         image("checker", 32, 48, "checker.png", 900, 900,
               Angle={"value": 0, "function": sel("time*40")},
-              Scale={"value": [1, 1], "functionX": sel(KICK + "*0.2"), "functionY": sel(KICK + "*0.2")}),
+              Scale={"value": [1, 1], "functionX": sel(kick(0.2)), "functionY": sel(kick(0.2))}),
         image("sun", 32, 48, "sun.png", 256, 256, mode=0),
         text("spin title", 32, 48, "ZORVO", Color=[0.1, 0.0, 0.2, 1], Scale=[1.2, 1.2]),
         target("to screen", 32, 48, "screen"),
         effect("SpiralBlurEffect", "spiral", 32, 40, Source="scene", Destination="blurred",
-               Radius={"value": 4, "function": sel(KICK + "*40")},
+               Radius={"value": 4, "function": sel(kick(40))},
                Twist=env((32, 0), (36, 60), (40, -60))),
         effect("RadialBlurEffect", "radial", 40, 48, Source="scene", Destination="blurred",
-               Radius={"value": 2, "function": sel(KICK + "*60")}),
+               Radius={"value": 2, "function": sel(kick(60))}),
         image("blurred", 32, 48, "blurred", mode=1),
         effect("DisplacementEffect", "displace", 44, 48, Texture="scene", DrawMode=0,
                **{"Displacement Map": "grid.png",
@@ -136,7 +139,7 @@ def show():
         effect("BlendEffect", "blend", 54, 56, Base="scene", Decal="checker.png", Blender="blend-screen.glsl",
                DrawMode=1, Color=[1, 1, 1, 1]),
         effect("TonemappingEffect", "tonemap", 56, END, Texture="scene", DrawMode=1,
-               Color={"value": [1, 1, 1, 1], "functionX": sel(KICK + "*0.5"), "functionY": sel(KICK + "*0.3")}),
+               Color={"value": [1, 1, 1, 1], "functionX": sel(kick(0.5)), "functionY": sel(kick(0.3))}),
         image("soft", 56, END, "blurred", mode=9, Scale=[1, -1], Color=fade(56, END, alpha=0.5, fin=2, fout=0.01)),
         image("blurry", 58, END, "glow", mode=9, Scale=[1, -1], Color=fade(58, END, alpha=0.7, fin=2, fout=0.01)),
         text("caption", 48, 52, "edge filter", pos=(320, 420), Scale=[0.5, 0.5], Color=fade(48, 52, fin=0.3, fout=0.3)),
