@@ -136,6 +136,13 @@ void RendererSDL::createContext()
         context_ = nullptr;
         fail("Unable to make OpenGL context current");
     }
+    // Frames in step with the display: no tearing, even pacing. A late frame
+    // tears rather than waiting a whole refresh, where the driver can do that.
+    // An unseen window (captures, tests) runs as fast as it can.
+    if (displaySettings.hidden)
+        SDL_GL_SetSwapInterval(0);
+    else if (SDL_GL_SetSwapInterval(-1) != 0)
+        SDL_GL_SetSwapInterval(1);
 }
 
 void RendererSDL::destroyWindow()
