@@ -92,14 +92,31 @@ void Variable::valueChanged()
     owner_->createResources();
 }
 
-// Integer
+// Integer and float
+
+void ScalarVariable::shiftKeys(float offset)
+{
+    if (envelope_)
+        envelope_->shiftKeys(offset);
+}
+
+void ScalarVariable::scaleKeys(float origin, float factor)
+{
+    if (envelope_)
+        envelope_->scaleKeys(origin, factor);
+}
+
+void ScalarVariable::attachments(FieldVisitor& v)
+{
+    const char* const names[1] = {"function"};
+    attachmentFields(v, envelope_, &function_, 1, names);
+}
 
 void IntegerVariable::fields(FieldVisitor& v)
 {
     Variable::fields(v);
     v.i32("value", value_);
-    const char* const names[1] = {"function"};
-    attachmentFields(v, envelope_, &function_, 1, names);
+    attachments(v);
 }
 
 void IntegerVariable::evaluate(float time, Value* out)
@@ -111,32 +128,17 @@ void IntegerVariable::evaluate(float time, Value* out)
         holder->value = floorToInt(a);
 }
 
-void IntegerVariable::shiftKeys(float offset)
-{
-    if (envelope_)
-        envelope_->shiftKeys(offset);
-}
-
-void IntegerVariable::scaleKeys(float origin, float factor)
-{
-    if (envelope_)
-        envelope_->scaleKeys(origin, factor);
-}
-
 void IntegerVariable::setValue(int32_t value)
 {
     value_ = value;
     valueChanged();
 }
 
-// Float
-
 void FloatVariable::fields(FieldVisitor& v)
 {
     Variable::fields(v);
     v.f32("value", value_);
-    const char* const names[1] = {"function"};
-    attachmentFields(v, envelope_, &function_, 1, names);
+    attachments(v);
 }
 
 void FloatVariable::evaluate(float time, Value* out)
@@ -146,18 +148,6 @@ void FloatVariable::evaluate(float time, Value* out)
     const float a = combine(value_, function_.get(), time);
     if (FloatValue* holder = dynamic_cast<FloatValue*>(out))
         holder->value = a;
-}
-
-void FloatVariable::shiftKeys(float offset)
-{
-    if (envelope_)
-        envelope_->shiftKeys(offset);
-}
-
-void FloatVariable::scaleKeys(float origin, float factor)
-{
-    if (envelope_)
-        envelope_->scaleKeys(origin, factor);
 }
 
 void FloatVariable::setValue(float value)

@@ -54,44 +54,47 @@ private:
     uint8_t hiddenFlag_ = 0;
 };
 
-class IntegerVariable : public Variable {
+// The parts integer and float variables share: one envelope, one function.
+class ScalarVariable : public Variable {
 public:
-    void fields(FieldVisitor& v) override;
-    void evaluate(float time, Value* out) override;
     void shiftKeys(float offset) override;
     void scaleKeys(float origin, float factor) override;
 
-    int32_t value() const { return value_; }
-    void setValue(int32_t value);
     Math::Envelope* envelope() const { return envelope_.get(); }
     void setEnvelope(const Ref<Math::Envelope>& envelope) { envelope_ = envelope; }
     Function* function() const { return function_.get(); }
     void setFunction(const Ref<Function>& function) { function_ = function; }
 
-private:
-    int32_t value_ = 0;
+protected:
+    // The presence bits and the attached objects, after the value.
+    void attachments(FieldVisitor& v);
+
     Ref<Math::Envelope> envelope_;
     Ref<Function> function_;
 };
 
-class FloatVariable : public Variable {
+class IntegerVariable : public ScalarVariable {
 public:
     void fields(FieldVisitor& v) override;
     void evaluate(float time, Value* out) override;
-    void shiftKeys(float offset) override;
-    void scaleKeys(float origin, float factor) override;
+
+    int32_t value() const { return value_; }
+    void setValue(int32_t value);
+
+private:
+    int32_t value_ = 0;
+};
+
+class FloatVariable : public ScalarVariable {
+public:
+    void fields(FieldVisitor& v) override;
+    void evaluate(float time, Value* out) override;
 
     float value() const { return value_; }
     void setValue(float value);
-    Math::Envelope* envelope() const { return envelope_.get(); }
-    void setEnvelope(const Ref<Math::Envelope>& envelope) { envelope_ = envelope; }
-    Function* function() const { return function_.get(); }
-    void setFunction(const Ref<Function>& function) { function_ = function; }
 
 private:
     float value_ = 0.0f;
-    Ref<Math::Envelope> envelope_;
-    Ref<Function> function_;
 };
 
 class StringVariable : public Variable {
