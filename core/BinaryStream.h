@@ -58,8 +58,6 @@ public:
     void object(const char*, Ref<Streamable>& object, const ObjectType& type) override;
     uint32_t beginList(const char*, uint32_t count) override;
 
-    Mode mode() const { return mode_; }
-
 private:
     std::istream& in_;
     Mode mode_;

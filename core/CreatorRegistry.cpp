@@ -61,14 +61,6 @@ std::string CreatorRegistry::nameOf(const Core::Streamable& object) const
     return found == typeNames_.end() ? std::string() : found->second;
 }
 
-std::vector<std::string> CreatorRegistry::names() const
-{
-    std::vector<std::string> result;
-    for (const auto& entry : creators_)
-        result.push_back(entry.first);
-    return result;
-}
-
 Ref<Core::Streamable> CreatorRegistry::readObject(std::istream& in, Core::BinaryReader::Mode mode)
 {
     DepthGuard guard;

@@ -38,8 +38,6 @@ public:
     Ref<Core::Streamable> create(const std::string& name) const;
     // The registered name of an object's concrete class, empty if none.
     std::string nameOf(const Core::Streamable& object) const;
-    // Registered names in name order.
-    std::vector<std::string> names() const;
     // Registered names in the order they were first registered.
     const std::vector<std::string>& registrationOrder() const { return order_; }
 

@@ -75,6 +75,13 @@ void Effect::readDrawMode()
     drawMode = mode.value;
 }
 
+void Effect::exposeDrawMode()
+{
+    Ref<Core::Variable> mode = getVariable("DrawMode");
+    mode->setHiddenFlag(false);
+    mode->setRebuildFlag(true);
+}
+
 void Effect::beginDrawMode(int mode)
 {
     if (!haveBlendExtensions())

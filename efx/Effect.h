@@ -36,6 +36,9 @@ public:
 protected:
     // drawMode = "DrawMode" at time 0.
     void readDrawMode();
+    // Effects whose mode a show may choose: "DrawMode" is shown, and
+    // changing it rebuilds the effect.
+    void exposeDrawMode();
 };
 
 } // namespace EFX

@@ -10,8 +10,7 @@ namespace EFX {
 ImageEffect::ImageEffect()
 {
     using namespace Core;
-    getVariable("DrawMode")->setHiddenFlag(false);
-    getVariable("DrawMode")->setRebuildFlag(true);
+    exposeDrawMode();
     declareVariable<Vector4Variable>(*this, "Color", "RGBA Color", Vector4Value(1, 1, 1, 1));
     declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(320, 240));
     declareVariable<Vector2Variable>(*this, "PivotPoint", "pivot point", Vector2Value(0, 0));

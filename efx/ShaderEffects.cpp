@@ -48,8 +48,7 @@ void setColor(EffectProgram& program, uint32_t local, const Core::Vector4Value& 
 
 ShaderQuadEffect::ShaderQuadEffect()
 {
-    getVariable("DrawMode")->setHiddenFlag(false);
-    getVariable("DrawMode")->setRebuildFlag(true);
+    exposeDrawMode();
 }
 
 void ShaderQuadEffect::findTexture(const char* variable, Ref<Rend::Texture>& texture) const

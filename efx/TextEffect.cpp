@@ -9,8 +9,7 @@ namespace EFX {
 TextEffect::TextEffect()
 {
     using namespace Core;
-    getVariable("DrawMode")->setHiddenFlag(false);
-    getVariable("DrawMode")->setRebuildFlag(true);
+    exposeDrawMode();
     declareVariable<StringVariable>(*this, "Font", "font", std::string(), kConstant | kRebuild);
     declareVariable<StringVariable>(*this, "Text", "text", std::string(), kConstant);
     declareVariable<Vector4Variable>(*this, "Color", "RGBA color", Vector4Value(1, 1, 1, 1));

@@ -32,9 +32,8 @@ void TrackResource::fields(Core::FieldVisitor& v)
             throw std::runtime_error("unsupported effect resource version");
         if (effectFlags_ != 0)
             throw std::runtime_error("unsupporte effect resource flags");
-    }
-    if (v.reading())
         track.reset();
+    }
     Core::objectField(v, "track", track);
 }
 

@@ -1,14 +1,11 @@
 #include "player/Player.h"
-#include "core/CoreClasses.h"
+#include "player/AllClasses.h"
 #include "core/QXCFormat.h"
 #include "core/ResourceReader.h"
-#include "efx/EFXClasses.h"
 #include "efx/TrackResource.h"
 #include "img/ImageRegistry.h"
-#include "math/MathClasses.h"
 #include "math/Perlin.h"
 #include "platform/Audio.h"
-#include "rend/RendClasses.h"
 #include "rend/Registries.h"
 #include <GL/glew.h>
 #include <algorithm>
@@ -106,10 +103,7 @@ std::string Player::choosePackage(const std::string& named)
 
 void Player::load()
 {
-    Core::registerCoreClasses();
-    Math::registerMathClasses();
-    EFX::registerEFXClasses();
-    Rend::registerRendClasses();
+    registerAllClasses();
 
     std::srand(options_.seeded ? options_.seed : static_cast<unsigned>(std::clock()));
     Math::Perlin::instance().init(0);

@@ -1,15 +1,14 @@
-#include "core/CoreClasses.h"
 #include "core/CreatorRegistry.h"
-#include "math/MathClasses.h"
+#include "img/ImageRegistry.h"
+#include "player/AllClasses.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-TEST(ClassRegistration, CoreThenMathRegisterTheirTablesInOrder)
+TEST(ClassRegistration, EveryNamespaceRegistersItsTableInOrder)
 {
     CreatorRegistry::destroyInstance();
-    Core::registerCoreClasses();
-    Math::registerMathClasses();
+    registerAllClasses();
 
     const std::vector<std::string> expected = {
         // Core
@@ -17,7 +16,19 @@ TEST(ClassRegistration, CoreThenMathRegisterTheirTablesInOrder)
         "FloatVariable", "Vector2Variable", "Vector3Variable", "Vector4Variable", "VariableMap", "SEL",
         // Math
         "Envelope", "Vector2Envelope", "Vector3Envelope", "Vector4Envelope", "RandomFunction", "SinusFunction",
-        "SawToothFunction", "InvSawToothFunction", "TriangleFunction", "QuadFunction", "FFTFunction"};
+        "SawToothFunction", "InvSawToothFunction", "TriangleFunction", "QuadFunction", "FFTFunction",
+        // EFX, so far (the other effects keep their places in the table as they arrive)
+        "Track", "Sequence", "ImageEffect", "TextEffect", "RenderTargetEffect", "BoxBlurEffect",
+        "CopyTextureEffect", "RadialBlurEffect", "SpiralBlurEffect", "TrackResource", "BlurEffect", "GlowEffect",
+        "DisplacementEffect", "TonemappingEffect", "PixelateEffect", "PosterizeEffect", "FilterEffect",
+        "BlendEffect",
+        // Rend
+        "AlphaState", "BlendState", "CullState", "DitherState", "FogState", "LogicOpState", "MaterialState",
+        "PolygonState", "ProgramState", "StencilState", "TextureState", "ZBufferState", "Shader", "TextureEnv",
+        "DepthTexture", "TextureImage", "RendResource", "FontResource", "GLSLResource", "FragmentProgramResource",
+        "VertexProgramResource", "PBufferTexture", "InternalTexture",
+        // Img
+        "ImageResource"};
     CreatorRegistry& registry = CreatorRegistry::instance();
     EXPECT_EQ(registry.registrationOrder(), expected);
 

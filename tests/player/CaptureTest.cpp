@@ -1,4 +1,5 @@
 #include "ImageFiles.h"
+#include "PlayerRun.h"
 #include "RunTool.h"
 #include "ShowFiles.h"
 #include "TestFiles.h"
@@ -44,17 +45,7 @@ std::vector<uint8_t> centrePixel(const std::string& frame)
     return {rgba[at], rgba[at + 1], rgba[at + 2]};
 }
 
-class Capture : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("ZORVO_NO_MESSAGE_BOX", "1", 1);
-    }
-    TestFiles::TempDir dir;
-};
+class Capture : public PlayerRunTest {};
 
 } // namespace
 

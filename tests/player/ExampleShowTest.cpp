@@ -1,4 +1,5 @@
 #include "ImageFiles.h"
+#include "PlayerRun.h"
 #include "RunTool.h"
 #include "TestFiles.h"
 #include <cstdlib>
@@ -9,15 +10,13 @@ using TestFiles::runTool;
 using TestFiles::shellQuote;
 
 // The bundled show, as the build packs it, plays through every scene.
-TEST(ExampleShow, EverySceneDrawsSomething)
+class ExampleShow : public PlayerRunTest {};
+
+TEST_F(ExampleShow, EverySceneDrawsSomething)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs a display (run under xvfb-run)";
     const std::string show = std::string(ZORVO_BINARY_DIR) + "/examples/first-show/demo.qxz";
     if (!std::filesystem::exists(show))
         GTEST_SKIP() << "the example show is not built";
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    TestFiles::TempDir dir;
     auto result = runTool("zorvo", "--capture " + shellQuote(dir.file("frames")) + " --fps 1 --size 160x120 --seed 1 " +
                                        shellQuote(show));
     ASSERT_EQ(result.status, 0) << result.err;

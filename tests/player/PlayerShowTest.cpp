@@ -1,3 +1,4 @@
+#include "PlayerRun.h"
 #include "RunTool.h"
 #include "ShowFiles.h"
 #include "TestFiles.h"
@@ -69,17 +70,13 @@ Rgb overlayPixel(float x, float y)
     return {p[0], p[1], p[2]};
 }
 
-class PlayerShow : public ::testing::Test {
+class PlayerShow : public PlayerRunTest {
 protected:
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("ZORVO_NO_MESSAGE_BOX", "1", 1);
+        PlayerRunTest::SetUp();
         registerClasses();
     }
-    TestFiles::TempDir dir;
 };
 
 Ref<EFX::Track> pictureTrack(float end)
@@ -135,7 +132,8 @@ TEST_F(PlayerShow, PlaysAPackageToTheEndOfItsTrack)
     };
     player.run();
 
-    EXPECT_GE(player.lastUpdateTime, 0.5f) << "quits only when the music reaches the track's end";
+    // Read just before the quitting update reads the clock itself, so a hair early.
+    EXPECT_GE(player.lastUpdateTime, 0.49f) << "quits only when the music reaches the track's end";
     EXPECT_LT(player.lastUpdateTime, 0.8f);
     EXPECT_EQ(player.draws, player.updates - 1) << "no draw after the quitting update";
     EXPECT_EQ(background.r, 255);

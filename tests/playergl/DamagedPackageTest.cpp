@@ -29,14 +29,10 @@ protected:
 
 Ref<Core::Resource> programResource(const std::string& name)
 {
-    const std::string text =
-        TestFiles::readFile(std::string(ZORVO_SOURCE_DIR) + "/examples/programs/" + name);
-    Ref<Core::Resource> resource(name.find(".glsl") != std::string::npos
-                                     ? static_cast<Core::Resource*>(new Rend::GLSLResource)
-                                     : static_cast<Core::Resource*>(new Rend::FragmentProgramResource));
-    resource->setName(name);
-    resource->setData(std::vector<uint8_t>(text.begin(), text.end()));
-    return resource;
+    const std::string text = TestFiles::readFile(std::string(ZORVO_SOURCE_DIR) + "/examples/programs/" + name);
+    if (name.find(".glsl") != std::string::npos)
+        return fileResource<Rend::GLSLResource>(name, text);
+    return fileResource<Rend::FragmentProgramResource>(name, text);
 }
 
 // A show touching every kind of resource the player decodes, but the font

@@ -35,13 +35,6 @@ std::string withFragment(const std::string& fragment)
     return std::string("#vertexprogram") + kPassVertex + "#fragmentprogram\n" + fragment;
 }
 
-void fillViewport()
-{
-    glBegin(GL_QUADS);
-    glVertex2f(-1, -1); glVertex2f(1, -1); glVertex2f(1, 1); glVertex2f(-1, 1);
-    glEnd();
-}
-
 std::string errorOf(const std::function<void()>& action)
 {
     try {
@@ -110,7 +103,7 @@ TEST_F(Programs, UniformsAreSetByNameAndUnknownNamesChangeNothing)
     program->setUniform("missing", 0, 1, 0, 1);
     program->setUniform("missing", 0.0f);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    fillViewport();
+    GLTestContext::drawViewportQuad();
     program->unbind();
     GLTestContext::Pixel pixel = readPixel(10, 10);
     EXPECT_EQ(pixel.r, 255);
@@ -164,7 +157,7 @@ TEST_F(Programs, ArbFragmentProgramTakesLocalParameters)
     renderer().bindFragmentProgram(fragment.get());
     EXPECT_TRUE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
     fragment->setLocalParameter(0, 0, 1, 0);
-    fillViewport();
+    GLTestContext::drawViewportQuad();
     renderer().unbindFragmentProgram(fragment.get());
     renderer().unbindVertexProgram(vertex.get());
     EXPECT_FALSE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));

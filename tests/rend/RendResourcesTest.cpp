@@ -1,4 +1,5 @@
 #include "GLTestContext.h"
+#include "ShowFiles.h"
 #include "ImageFiles.h"
 #include "TestFiles.h"
 #include "core/CoreClasses.h"
@@ -20,6 +21,8 @@ using GLTestContext::readPixel;
 using namespace Rend;
 
 namespace {
+
+using ShowFiles::fileResource;
 
 const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -61,26 +64,6 @@ struct RendResources : GLTestContext::Fixture {
         glUseProgramObjectARB(0);
     }
 };
-
-template <class R>
-Ref<R> fileResource(const std::string& name, const std::string& bytes)
-{
-    Ref<R> resource(new R);
-    resource->setName(name);
-    resource->setData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-    return resource;
-}
-
-void fillViewport()
-{
-    glColor4f(1, 1, 1, 1);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0); glVertex2f(-1, -1);
-    glTexCoord2f(1, 0); glVertex2f(1, -1);
-    glTexCoord2f(1, 1); glVertex2f(1, 1);
-    glTexCoord2f(0, 1); glVertex2f(-1, 1);
-    glEnd();
-}
 
 std::string written(Core::Streamable& object)
 {
@@ -187,7 +170,7 @@ TEST_F(RendResources, PackageFillsTheRegistriesAndWhatItNamesDraws)
 
     // The shader binds the GLSL program and the image on its sampler's unit.
     shader->apply(renderer());
-    fillViewport();
+    GLTestContext::drawViewportQuad();
     shader->restore(renderer());
     renderer().resetStates();
     EXPECT_EQ(readPixel(8, 8).r, 255);
@@ -197,7 +180,7 @@ TEST_F(RendResources, PackageFillsTheRegistriesAndWhatItNamesDraws)
 
     renderer().clearBuffers(3);
     renderer().bindFragmentProgram(renderer().findFragmentProgram("green.fp").get());
-    fillViewport();
+    GLTestContext::drawViewportQuad();
     renderer().resetStates();
     EXPECT_EQ(readPixel(30, 30).g, 255);
     EXPECT_EQ(readPixel(30, 30).r, 0);

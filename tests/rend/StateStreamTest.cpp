@@ -193,13 +193,3 @@ TEST_F(RendStreams, UnknownTextureAndProgramNamesLeaveTheReferencesEmpty)
     EXPECT_FALSE(program->program);
     EXPECT_EQ(TestFiles::hex(written), TestFiles::hex(object("ProgramState", Bytes().u8(1).str("").bytes())));
 }
-
-TEST_F(RendStreams, RegistersTheRendererClasses)
-{
-    const std::vector<std::string> expected = {
-        "AlphaState", "BlendState", "CullState", "DepthTexture", "DitherState", "FogState", "FontResource",
-        "FragmentProgramResource", "GLSLResource", "InternalTexture", "LogicOpState", "MaterialState",
-        "PBufferTexture", "PolygonState", "ProgramState", "RendResource", "Shader", "StencilState", "TextureEnv",
-        "TextureImage", "TextureState", "VertexProgramResource", "ZBufferState"};
-    EXPECT_EQ(CreatorRegistry::instance().names(), expected);
-}

@@ -44,19 +44,6 @@ Ref<Img::Image2D> quadrants(int32_t format = Img::kRGBA)
     return image;
 }
 
-// Fills the viewport with the texture on unit 0; t = 0 (the image's top
-// row) lands on the bottom rows of the window.
-void drawTexturedQuad()
-{
-    glColor4f(1, 1, 1, 1);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0); glVertex2f(-1, -1);
-    glTexCoord2f(1, 0); glVertex2f(1, -1);
-    glTexCoord2f(1, 1); glVertex2f(1, 1);
-    glTexCoord2f(0, 1); glVertex2f(-1, 1);
-    glEnd();
-}
-
 // Decodes a PNG of the quadrants through an image resource.
 void loadImage(const std::string& name, const std::string& alias)
 {
@@ -113,7 +100,7 @@ TEST_F(Textures, ImageTextureUploadsOnFirstBindAndSamples)
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_EQ(textureParameter(GL_TEXTURE_MIN_FILTER), GL_NEAREST);
     EXPECT_EQ(levelWidth(GL_TEXTURE_2D, 1), 0); // no mipmaps for filter 0
-    drawTexturedQuad();
+    GLTestContext::drawViewportQuad();
     const struct { int x, y; unsigned char r, g, b; } expected[] = {
         {8, 8, 255, 0, 0}, {56, 8, 0, 255, 0}, {8, 56, 0, 0, 255}, {56, 56, 255, 255, 255}};
     for (const auto& e : expected) {

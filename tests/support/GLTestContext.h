@@ -29,6 +29,10 @@ struct Pixel {
 };
 Pixel readPixel(int x, int y);
 
+// A white quad over the whole viewport (identity matrices), texture
+// coordinate (0, 0) at the bottom left and (1, 1) at the top right.
+void drawViewportQuad();
+
 class Fixture : public ::testing::Test {
 protected:
     // Skips without a context; otherwise stateMask = 0x3fff, clear values

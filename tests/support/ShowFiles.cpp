@@ -2,14 +2,11 @@
 #include "ImageFiles.h"
 #include "MusicFixtures.h"
 #include "TestFiles.h"
-#include "core/CoreClasses.h"
 #include "core/QXCFormat.h"
-#include "efx/EFXClasses.h"
 #include "efx/TrackResource.h"
 #include "img/ImageRegistry.h"
+#include "player/AllClasses.h"
 #include "img/ImageResource.h"
-#include "math/MathClasses.h"
-#include "rend/RendClasses.h"
 #include "rend/RendResources.h"
 #include "rend/Registries.h"
 #include "rend/Textures.h"
@@ -22,26 +19,13 @@ void registerClasses()
 {
     CreatorRegistry::destroyInstance();
     Img::ImageRegistry::destroyInstance();
-    Core::registerCoreClasses();
-    Math::registerMathClasses();
-    EFX::registerEFXClasses();
-    Rend::registerRendClasses();
-    Img::ImageRegistry::instance();
+    registerAllClasses();
 }
 
 const char* fontPath() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"; }
 bool haveFont() { return std::filesystem::exists(fontPath()); }
 
 namespace {
-template <class R>
-Ref<R> withBytes(const std::string& name, const std::string& bytes)
-{
-    Ref<R> resource(new R);
-    resource->setName(name);
-    resource->setData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-    return resource;
-}
-
 template <class P>
 P* property(Core::Resource& resource, const char* name)
 {
@@ -58,7 +42,7 @@ Ref<Core::Resource> musicResource(const std::string& name, double seconds, doubl
 Ref<Core::Resource> imageResource(const std::string& name, const std::string& alias, int width, int height,
                                   const std::vector<uint8_t>& rgba)
 {
-    Ref<Img::ImageResource> image = withBytes<Img::ImageResource>(name, ImageFiles::encodePng(width, height, 4, rgba));
+    Ref<Img::ImageResource> image = fileResource<Img::ImageResource>(name, ImageFiles::encodePng(width, height, 4, rgba));
     property<Core::StringProperty>(*image, "Alias")->value = alias;
     property<Core::IntegerProperty>(*image, "Format")->value = Img::kRGBA;
     return image;
@@ -83,7 +67,7 @@ Ref<Core::Resource> rendererResource(const std::vector<std::string>& textureAlia
 
 Ref<Core::Resource> fontResource(const std::string& name, int height)
 {
-    Ref<Rend::FontResource> font = withBytes<Rend::FontResource>(name, TestFiles::readFile(fontPath()));
+    Ref<Rend::FontResource> font = fileResource<Rend::FontResource>(name, TestFiles::readFile(fontPath()));
     property<Core::IntegerProperty>(*font, "Height")->value = height;
     return font;
 }

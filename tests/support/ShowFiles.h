@@ -16,6 +16,16 @@ void registerClasses();
 const char* fontPath(); // DejaVu Sans from fonts-dejavu-core
 bool haveFont();
 
+// A resource of class R named `name` holding `bytes`.
+template <class R>
+Ref<R> fileResource(const std::string& name, const std::string& bytes)
+{
+    Ref<R> resource(new R);
+    resource->setName(name);
+    resource->setData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    return resource;
+}
+
 Ref<Core::Resource> musicResource(const std::string& name, double seconds, double hertz);
 // An RGBA PNG image resource known to textures by `alias`.
 Ref<Core::Resource> imageResource(const std::string& name, const std::string& alias, int width, int height,
