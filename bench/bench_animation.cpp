@@ -2,9 +2,9 @@
 // keyed envelopes of growing length, the periodic functions and SEL
 // expressions. Every iteration is one evaluation, so the reported time is
 // nanoseconds per evaluation.
-#include "core/SEL.h"
-#include "core/Variable.h"
-#include "core/VariableMap.h"
+#include "anim/SEL.h"
+#include "anim/Variable.h"
+#include "anim/VariableMap.h"
 #include "math/Envelope.h"
 #include "math/PeriodicFunctions.h"
 #include <benchmark/benchmark.h>

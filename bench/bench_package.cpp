@@ -1,5 +1,5 @@
 // Package write and read speed: many small resources, plain and gzip.
-#include "core/CoreClasses.h"
+#include "anim/CoreClasses.h"
 #include "core/GzStream.h"
 #include "core/QXCFormat.h"
 #include <benchmark/benchmark.h>

@@ -1,5 +1,5 @@
 #include "efx/BlurEffects.h"
-#include "core/DeclareVariable.h"
+#include "anim/DeclareVariable.h"
 #include "efx/PostProcess.h"
 #include "rend/Registries.h"
 #include "rend/Renderer.h"

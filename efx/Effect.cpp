@@ -1,5 +1,5 @@
 #include "efx/Effect.h"
-#include "core/DeclareVariable.h"
+#include "anim/DeclareVariable.h"
 #include <GL/glew.h>
 
 namespace EFX {

@@ -1,5 +1,5 @@
 #include "efx/ImageEffect.h"
-#include "core/DeclareVariable.h"
+#include "anim/DeclareVariable.h"
 #include "efx/Overlay.h"
 #include "rend/Registries.h"
 #include "rend/Renderer.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/Node.h"
-#include "core/VariableMap.h"
+#include "anim/VariableMap.h"
 
 namespace Rend { class Renderer; }
 

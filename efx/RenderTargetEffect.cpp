@@ -1,5 +1,5 @@
 #include "efx/RenderTargetEffect.h"
-#include "core/DeclareVariable.h"
+#include "anim/DeclareVariable.h"
 #include "rend/Renderer.h"
 
 namespace EFX {

@@ -1,5 +1,5 @@
 #include "efx/SeparableFilterEffects.h"
-#include "core/DeclareVariable.h"
+#include "anim/DeclareVariable.h"
 #include "rend/Registries.h"
 #include "rend/Renderer.h"
 #include "rend/Textures.h"

@@ -1,5 +1,5 @@
 #include "efx/TextEffect.h"
-#include "core/DeclareVariable.h"
+#include "anim/DeclareVariable.h"
 #include "efx/Overlay.h"
 #include "rend/Registries.h"
 #include <GL/glew.h>

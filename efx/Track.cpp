@@ -1,5 +1,5 @@
 #include "efx/Track.h"
-#include "core/DeclareVariable.h"
+#include "anim/DeclareVariable.h"
 
 namespace EFX {
 

@@ -1,8 +1,9 @@
 #include "platform/Audio.h"
+#include "audio/MusicResource.h"
 #include "core/Spectrum.h"
 #include "platform/AudioOutput.h"
-#include "platform/MusicStream.h"
-#include "platform/SpectrumAnalyzer.h"
+#include "audio/MusicStream.h"
+#include "audio/SpectrumAnalyzer.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -51,11 +52,6 @@ Music& music()
 {
     static Music state;
     return state;
-}
-
-bool isMusicName(const std::string& name)
-{
-    return name.find(".mp3") != std::string::npos || name.find(".ogg") != std::string::npos;
 }
 
 void dropStream(Music& m)
@@ -117,15 +113,6 @@ void initAudio()
         m.output = std::make_unique<AudioOutput>();
     if (m.stream)
         m.output->setSource(m.stream.get());
-}
-
-Ref<Core::Resource> findMusic(const std::vector<Core::QXCFormat::Entry>& resources)
-{
-    Ref<Core::Resource> chosen;
-    for (const Core::QXCFormat::Entry& entry : resources)
-        if (entry.resource && isMusicName(entry.resource->name()))
-            chosen = entry.resource;
-    return chosen;
 }
 
 void chooseMusic(const std::vector<Core::QXCFormat::Entry>& resources)

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/QXCFormat.h"
-#include "platform/MusicDecoder.h"
+#include "audio/MusicDecoder.h"
 #include <vector>
 
 // The music: the show's clock and the source of the frequency spectrum.
@@ -10,11 +10,8 @@ namespace Audio {
 // Opens the sound output: the default device, else a silent output that
 // still consumes the music at real-time speed.
 void initAudio();
-// The last resource, in package order, whose name contains ".mp3" or
-// ".ogg"; null when there is none.
-Ref<Core::Resource> findMusic(const std::vector<Core::QXCFormat::Entry>& resources);
-// Takes findMusic's resource as the music. When that one cannot be decoded
-// there is no music.
+// Takes findMusic's resource (audio/MusicResource.h) as the music. When
+// that one cannot be decoded there is no music.
 void chooseMusic(const std::vector<Core::QXCFormat::Entry>& resources);
 // Plays from the beginning, or from where seekMusic put it before the start.
 // Called again while playing, starts over from the beginning.

@@ -1,5 +1,5 @@
 #include "platform/AudioOutput.h"
-#include "platform/MusicDecoder.h"
+#include "audio/MusicDecoder.h"
 #include <SDL.h>
 #include <algorithm>
 #include <cstdio>

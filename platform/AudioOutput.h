@@ -1,23 +1,12 @@
 #pragma once
+#include "audio/AudioSource.h"
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
 
 namespace Audio {
-
-using WallClock = std::chrono::steady_clock;
-
-// What an output plays. render runs on the output's own thread.
-class AudioSource {
-public:
-    virtual ~AudioSource() = default;
-    // Fills `frames` interleaved stereo frames. `now` is when the output asked:
-    // at that moment the previous buffer starts to be heard.
-    virtual void render(float* stereo, int frames, WallClock::time_point now) = 0;
-};
 
 // The sound device: SDL's default audio device at 44100 Hz stereo float, or,
 // when there is none, a silent output whose thread asks for samples at

@@ -26,6 +26,8 @@ public:
 
     // Whether the current GL offers framebuffer objects.
     static bool supported();
+    // The factory the platform installs for the renderer (setPBufferFactory).
+    static Ref<PBuffer> make() { return Ref<PBuffer>(new PBufferFBO); }
 
 private:
     uint32_t framebuffer_ = 0;

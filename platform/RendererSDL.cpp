@@ -1,4 +1,5 @@
 #include "platform/RendererSDL.h"
+#include "platform/PBufferFBO.h"
 #include <GL/glew.h>
 #include <SDL.h>
 #include <stdexcept>
@@ -58,6 +59,7 @@ void RendererSDL::init()
     const GLenum glew = glewInit();
     if (glew != GLEW_OK && glew != GLEW_ERROR_NO_GLX_DISPLAY)
         throw std::runtime_error("glewInit() failed");
+    setPBufferFactory(&PBufferFBO::make);
     load();
     resized(windowWidth(), windowHeight());
 }

@@ -1,11 +1,12 @@
 #include "player/Player.h"
-#include "player/AllClasses.h"
+#include "efx/AllClasses.h"
 #include "core/QXCFormat.h"
 #include "core/ResourceReader.h"
 #include "efx/TrackResource.h"
 #include "img/ImageRegistry.h"
 #include "math/Perlin.h"
 #include "platform/Audio.h"
+#include "audio/MusicResource.h"
 #include "rend/Registries.h"
 #include <GL/glew.h>
 #include <algorithm>

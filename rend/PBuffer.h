@@ -28,8 +28,12 @@ public:
     uint8_t mipmap = 0;
 };
 
-// A new, not yet created buffer of the platform's kind (null when the
-// platform has none). Defined by the platform layer.
+// The platform makes the buffers: once its GL context exists it installs a
+// factory for buffers of its kind. Renderer code asks createPlatformPBuffer
+// for a new, not yet created buffer, which is null while no factory is
+// installed (no off-screen buffers on this platform).
+using PBufferFactory = Ref<PBuffer> (*)();
+void setPBufferFactory(PBufferFactory factory);
 Ref<PBuffer> createPlatformPBuffer();
 
 } // namespace Rend

@@ -1,6 +1,6 @@
 #include "MusicFixtures.h"
-#include "platform/MusicDecoder.h"
-#include "platform/SpectrumAnalyzer.h"
+#include "audio/MusicDecoder.h"
+#include "audio/SpectrumAnalyzer.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <stdexcept>

@@ -1,5 +1,5 @@
 #include "TestFiles.h"
-#include "core/CoreClasses.h"
+#include "anim/CoreClasses.h"
 #include "core/Resource.h"
 #include <gtest/gtest.h>
 #include <limits>

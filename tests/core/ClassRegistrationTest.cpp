@@ -1,6 +1,6 @@
 #include "core/CreatorRegistry.h"
 #include "img/ImageRegistry.h"
-#include "player/AllClasses.h"
+#include "efx/AllClasses.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

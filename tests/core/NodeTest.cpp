@@ -1,4 +1,4 @@
-#include "core/CoreClasses.h"
+#include "anim/CoreClasses.h"
 #include "core/Node.h"
 #include <gtest/gtest.h>
 #include <sstream>

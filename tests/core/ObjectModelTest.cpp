@@ -1,4 +1,4 @@
-#include "core/CoreClasses.h"
+#include "anim/CoreClasses.h"
 #include "core/CreatorRegistry.h"
 #include "core/Resource.h"
 #include <gtest/gtest.h>

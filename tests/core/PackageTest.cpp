@@ -1,5 +1,5 @@
 #include "TestFiles.h"
-#include "core/CoreClasses.h"
+#include "anim/CoreClasses.h"
 #include "core/QXCFormat.h"
 #include "core/ResourceReader.h"
 #include <gtest/gtest.h>

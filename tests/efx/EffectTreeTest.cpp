@@ -1,4 +1,4 @@
-#include "core/CoreClasses.h"
+#include "anim/CoreClasses.h"
 #include "efx/EFXClasses.h"
 #include "efx/Effect.h"
 #include "efx/TrackResource.h"

@@ -2,8 +2,8 @@
 // copy, blur and shader post-processing effects.
 #include "PostProcessFixture.h"
 #include "TestFiles.h"
-#include "core/CoreClasses.h"
-#include "core/Variable.h"
+#include "anim/CoreClasses.h"
+#include "anim/Variable.h"
 #include "efx/BlurEffects.h"
 #include "efx/CopyTextureEffect.h"
 #include "efx/EFXClasses.h"

@@ -2,7 +2,7 @@
 #include "TestFiles.h"
 #include "rend/ARBPrograms.h"
 #include "rend/GLSLProgram.h"
-#include "core/Variable.h"
+#include "anim/Variable.h"
 #include "rend/Registries.h"
 #include <GL/glew.h>
 

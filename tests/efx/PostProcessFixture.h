@@ -4,7 +4,7 @@
 // textures with given texels, reads textures back, and undoes all of it
 // after each test (programs and textures stop answering to their names).
 #include "GLTestContext.h"
-#include "core/VariableMap.h"
+#include "anim/VariableMap.h"
 #include "rend/Program.h"
 #include "rend/Textures.h"
 #include <cstdint>

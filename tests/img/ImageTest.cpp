@@ -1,4 +1,4 @@
-#include "core/CoreClasses.h"
+#include "anim/CoreClasses.h"
 #include "core/CreatorRegistry.h"
 #include "img/Image.h"
 #include "img/ImageLoaderJPEG.h"

@@ -1,5 +1,5 @@
 #include "core/BinaryStream.h"
-#include "core/CoreClasses.h"
+#include "anim/CoreClasses.h"
 #include "core/CreatorRegistry.h"
 #include "math/Envelope.h"
 #include "math/MathClasses.h"

@@ -1,4 +1,4 @@
-#include "core/CoreClasses.h"
+#include "anim/CoreClasses.h"
 #include "core/CreatorRegistry.h"
 #include "math/MathClasses.h"
 #include "math/PeriodicFunctions.h"

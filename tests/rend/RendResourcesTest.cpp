@@ -2,7 +2,7 @@
 #include "ShowFiles.h"
 #include "ImageFiles.h"
 #include "TestFiles.h"
-#include "core/CoreClasses.h"
+#include "anim/CoreClasses.h"
 #include "core/QXCFormat.h"
 #include "img/ImageRegistry.h"
 #include "img/ImageResource.h"

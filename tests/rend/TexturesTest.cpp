@@ -1,5 +1,5 @@
 #include "GLTestContext.h"
-#include "core/CoreClasses.h"
+#include "anim/CoreClasses.h"
 #include "ImageFiles.h"
 #include "img/ImageRegistry.h"
 #include "img/ImageResource.h"

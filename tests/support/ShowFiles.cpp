@@ -5,7 +5,7 @@
 #include "core/QXCFormat.h"
 #include "efx/TrackResource.h"
 #include "img/ImageRegistry.h"
-#include "player/AllClasses.h"
+#include "efx/AllClasses.h"
 #include "img/ImageResource.h"
 #include "rend/RendResources.h"
 #include "rend/Registries.h"

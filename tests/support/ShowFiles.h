@@ -2,7 +2,7 @@
 // Small show packages written the way the system writes them: every object
 // through its own write(). For tests that play, load or inspect shows.
 #include "core/Resource.h"
-#include "core/Variable.h"
+#include "anim/Variable.h"
 #include "efx/Node.h"
 #include "efx/Track.h"
 #include <string>

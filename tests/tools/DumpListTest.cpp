@@ -1,6 +1,6 @@
 #include "RunTool.h"
 #include "TestFiles.h"
-#include "core/CoreClasses.h"
+#include "anim/CoreClasses.h"
 #include "core/QXCFormat.h"
 #include <gtest/gtest.h>
 #include <sstream>

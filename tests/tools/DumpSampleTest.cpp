@@ -2,7 +2,7 @@
 #include "ShowFiles.h"
 #include "TestFiles.h"
 #include "efx/ImageEffect.h"
-#include "core/SEL.h"
+#include "anim/SEL.h"
 #include "math/Envelope.h"
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "ShowBuilder.h"
 #include "core/CreatorRegistry.h"
-#include "core/JsonFields.h"
-#include "core/Variable.h"
+#include "tools/JsonFields.h"
+#include "anim/Variable.h"
 #include "efx/ImageEffect.h"
 #include "efx/TrackResource.h"
-#include "player/AllClasses.h"
+#include "efx/AllClasses.h"
 #include "rend/Registries.h"
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "core/CreatorRegistry.h"
 #include "core/GzStream.h"
 #include "core/QXCFormat.h"
-#include "core/Variable.h"
+#include "anim/Variable.h"
 #include "efx/ImageEffect.h"
 #include "efx/TrackResource.h"
-#include "player/AllClasses.h"
+#include "efx/AllClasses.h"
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>

@@ -6,11 +6,11 @@
 //       CSV lines "time,value..." of one variable of one node of the track
 //   zorvo-dump PACKAGE --json DIR
 //       DIR/show.json and the resources' byte blocks as files beside it
-#include "core/JsonFields.h"
+#include "tools/JsonFields.h"
 #include "core/QXCFormat.h"
 #include "efx/TrackResource.h"
-#include "player/AllClasses.h"
-#include "player/TrackSampler.h"
+#include "efx/AllClasses.h"
+#include "tools/TrackSampler.h"
 #include <cstdio>
 #include <cstdlib>
 #include <exception>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/VariableMap.h"
+#include "anim/VariableMap.h"
 
 namespace Core {
 

@@ -1,4 +1,4 @@
-#include "platform/MusicDecoder.h"
+#include "audio/MusicDecoder.h"
 #include <sndfile.h>
 #include <algorithm>
 #include <cmath>

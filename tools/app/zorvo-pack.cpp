@@ -4,9 +4,9 @@
 //   zorvo-pack show.json -o OUT.qxz    gzip package (any output name containing ".qxz")
 //
 // Byte blocks ({"file": name}) are read relative to the JSON file's directory.
-#include "core/JsonFields.h"
+#include "tools/JsonFields.h"
 #include "core/QXCFormat.h"
-#include "player/AllClasses.h"
+#include "efx/AllClasses.h"
 #include <cstdio>
 #include <exception>
 #include <filesystem>

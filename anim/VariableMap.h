@@ -1,7 +1,7 @@
 #pragma once
 #include "core/CreatorRegistry.h"
 #include "core/Node.h"
-#include "core/Variable.h"
+#include "anim/Variable.h"
 #include <map>
 #include <string>
 

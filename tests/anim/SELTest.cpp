@@ -1,7 +1,7 @@
 #include "core/BinaryStream.h"
-#include "core/CoreClasses.h"
+#include "anim/CoreClasses.h"
 #include "core/CreatorRegistry.h"
-#include "core/SEL.h"
+#include "anim/SEL.h"
 #include "core/Spectrum.h"
 #include "TestFiles.h"
 #include <algorithm>

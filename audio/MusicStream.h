@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/AudioOutput.h"
-#include "platform/MusicDecoder.h"
+#include "audio/AudioSource.h"
+#include "audio/MusicDecoder.h"
 #include <memory>
 #include <mutex>
 #include <vector>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/MusicDecoder.h"
+#include "audio/MusicDecoder.h"
 
 namespace Audio {
 

@@ -1,5 +1,5 @@
-#include "player/AllClasses.h"
-#include "core/CoreClasses.h"
+#include "efx/AllClasses.h"
+#include "anim/CoreClasses.h"
 #include "core/CreatorRegistry.h"
 #include "efx/EFXClasses.h"
 #include "img/ImageResource.h"

@@ -1,9 +1,9 @@
-#include "player/TrackSampler.h"
+#include "tools/TrackSampler.h"
 #include "core/Spectrum.h"
 #include "efx/TrackResource.h"
-#include "platform/Audio.h"
-#include "platform/MusicDecoder.h"
-#include "platform/SpectrumAnalyzer.h"
+#include "audio/MusicResource.h"
+#include "audio/MusicDecoder.h"
+#include "audio/SpectrumAnalyzer.h"
 #include <cmath>
 #include <cstdio>
 #include <ostream>

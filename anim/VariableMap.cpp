@@ -1,4 +1,4 @@
-#include "core/VariableMap.h"
+#include "anim/VariableMap.h"
 
 namespace Core {
 

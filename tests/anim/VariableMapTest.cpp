@@ -1,7 +1,7 @@
 #include "core/BinaryStream.h"
-#include "core/CoreClasses.h"
+#include "anim/CoreClasses.h"
 #include "core/CreatorRegistry.h"
-#include "core/VariableMap.h"
+#include "anim/VariableMap.h"
 #include "math/MathClasses.h"
 #include "TestFiles.h"
 #include <gtest/gtest.h>

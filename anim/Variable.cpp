@@ -1,4 +1,4 @@
-#include "core/Variable.h"
+#include "anim/Variable.h"
 #include <cmath>
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "platform/SpectrumAnalyzer.h"
+#include "audio/SpectrumAnalyzer.h"
 #include <fftw3.h>
 #include <cmath>
 

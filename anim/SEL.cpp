@@ -1,4 +1,4 @@
-#include "core/SEL.h"
+#include "anim/SEL.h"
 #include "core/Spectrum.h"
 #include <cmath>
 #include <cstdlib>

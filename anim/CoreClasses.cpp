@@ -1,9 +1,9 @@
-#include "core/CoreClasses.h"
+#include "anim/CoreClasses.h"
 #include "core/Property.h"
 #include "core/Resource.h"
-#include "core/SEL.h"
-#include "core/Variable.h"
-#include "core/VariableMap.h"
+#include "anim/SEL.h"
+#include "anim/Variable.h"
+#include "anim/VariableMap.h"
 
 namespace Core {
 

@@ -1,6 +1,6 @@
-#include "core/JsonFields.h"
+#include "tools/JsonFields.h"
 #include "core/CreatorRegistry.h"
-#include "core/VariableMap.h"
+#include "anim/VariableMap.h"
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/MusicStream.h"
+#include "audio/MusicStream.h"
 #include <algorithm>
 
 namespace Audio {
