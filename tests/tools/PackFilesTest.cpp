@@ -2,7 +2,7 @@
 #include "TestFiles.h"
 #include "core/CreatorRegistry.h"
 #include "core/QXCFormat.h"
-#include "player/AllClasses.h"
+#include "efx/AllClasses.h"
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
