@@ -1,6 +1,6 @@
 #include "math/Perlin.h"
+#include "core/Random.h"
 #include <cmath>
-#include <cstdlib>
 #include <utility>
 
 namespace Math {
@@ -12,7 +12,7 @@ Perlin* perlinInstance = nullptr;
 // One gradient component in [-1, 1) in steps of 1/4096.
 float randomComponent()
 {
-    return static_cast<float>((std::rand() % 8192) - 4096) / 4096.0f;
+    return static_cast<float>((Core::randomInt() % 8192) - 4096) / 4096.0f;
 }
 
 // The lattice cell of one coordinate: its two corners (low 8 bits) and the
@@ -69,7 +69,7 @@ void Perlin::destroyInstance()
 void Perlin::init(uint32_t seed)
 {
     if (seed != 0)
-        std::srand(seed);
+        Core::seedRandom(seed);
     for (int i = 0; i < kSize; ++i) {
         permutation_[i] = i;
         gradients1_[i] = randomComponent();
@@ -81,7 +81,7 @@ void Perlin::init(uint32_t seed)
         normalise(gradients3_[i], 3);
     }
     for (int i = kSize - 1; i > 0; --i)
-        std::swap(permutation_[i], permutation_[std::rand() % kSize]);
+        std::swap(permutation_[i], permutation_[Core::randomInt() % kSize]);
     // The upper part repeats the lower one so chained lookups need no wrap.
     for (int i = 0; i < kSize + 2; ++i) {
         permutation_[kSize + i] = permutation_[i];

@@ -4,8 +4,8 @@
 namespace Math {
 
 // The process-wide lattice gradient noise. Filled once at start-up from the
-// standard random generator (seeded from the clock), so noise differs from
-// run to run. Repeats every 256 units along each axis.
+// engine's random generator (core/Random.h), so noise differs from run to
+// run unless the player was given a seed. Repeats every 256 units along each axis.
 class Perlin {
 public:
     static constexpr int kSize = 4096;
@@ -15,7 +15,7 @@ public:
     static void destroyInstance();
     virtual ~Perlin() = default;
 
-    // Reseeds the standard generator when seed is not 0, then fills the tables.
+    // Reseeds the engine generator when seed is not 0, then fills the tables.
     void init(uint32_t seed);
     float noise1(float x) const;
     float noise2(float x, float y) const;

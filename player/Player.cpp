@@ -1,6 +1,7 @@
 #include "player/Player.h"
 #include "efx/AllClasses.h"
 #include "core/QXCFormat.h"
+#include "core/Random.h"
 #include "core/ResourceReader.h"
 #include "efx/TrackResource.h"
 #include "img/ImageRegistry.h"
@@ -10,10 +11,10 @@
 #include "rend/Registries.h"
 #include <GL/glew.h>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 
 namespace {
@@ -106,7 +107,10 @@ void Player::load()
 {
     registerAllClasses();
 
-    std::srand(options_.seeded ? options_.seed : static_cast<unsigned>(std::clock()));
+    // Without --seed, the wall clock: processor time at start-up is nearly the
+    // same on every run and would give every run the same layout.
+    const auto now = std::chrono::system_clock::now().time_since_epoch().count();
+    Core::seedRandom(options_.seeded ? options_.seed : static_cast<uint32_t>(now));
     Math::Perlin::instance().init(0);
 
     Img::ImageRegistry::instance();
