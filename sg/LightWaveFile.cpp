@@ -99,13 +99,6 @@ Math::Plane polygonPlane(const LwoLayer& layer, const LwoPolygon& polygon)
     return {n.x, n.y, n.z, -n.dot(p0)};
 }
 
-std::string surfaceName(const LwoObject& object, const LwoPolygon& polygon)
-{
-    if (polygon.surfaceTag >= 0 && static_cast<size_t>(polygon.surfaceTag) < object.tags.size())
-        return object.tags[static_cast<size_t>(polygon.surfaceTag)];
-    return kDefaultSurface;
-}
-
 // Makes the coordinates of one projected map and names the block after it.
 void projectBlock(LwoLayer& layer, const std::vector<Math::Plane>& planes, LwoTextureBlock& block, int projection)
 {
@@ -165,10 +158,18 @@ struct Corner {
     int32_t seamEntry = -1; // entry of its discontinuous map
 };
 
+// A surface the polygons use, with what its image blocks select.
+struct SurfaceUse {
+    std::string name;
+    const LwoSurface* surface = nullptr; // null when no SURF chunk has the name
+    const LwoVertexMap* uvMap = nullptr;
+    const LwoVertexMap* seamMap = nullptr;
+};
+
 struct WorkPolygon {
     std::vector<Corner> corners;
     Math::Plane plane;
-    std::string surface;
+    int surface = 0; // index into the surface uses
     const LwoVertexMap* uvMap = nullptr;
     const LwoVertexMap* seamMap = nullptr;
     int32_t partTag = -1;
@@ -230,21 +231,53 @@ private:
     std::map<const LwoVertexMap*, std::unordered_map<uint64_t, int32_t>> cornerEntries_;
 };
 
-std::vector<WorkPolygon> bindPolygons(const LwoObject& object, const std::vector<Math::Plane>& planes)
+// The surface uses of the polygons, one per distinct name, and the index
+// of each polygon's use. Tags out of range name the default surface.
+std::vector<int> surfaceUses(const LwoObject& object, const MapBinder& binder, std::vector<SurfaceUse>& uses)
+{
+    std::vector<int> useOfTag(object.tags.size() + 1, -1); // the last entry: the default surface
+    std::map<std::string, int> useOfName;
+    std::vector<int> useOfPolygon;
+    useOfPolygon.reserve(object.layer.polygons.size());
+    for (const LwoPolygon& polygon : object.layer.polygons) {
+        const bool tagged = polygon.surfaceTag >= 0 && size_t(polygon.surfaceTag) < object.tags.size();
+        int& use = useOfTag[tagged ? size_t(polygon.surfaceTag) : object.tags.size()];
+        if (use < 0) {
+            const std::string name = tagged ? object.tags[size_t(polygon.surfaceTag)] : kDefaultSurface;
+            auto known = useOfName.emplace(name, static_cast<int>(uses.size()));
+            if (known.second) {
+                SurfaceUse surface;
+                surface.name = name;
+                surface.surface = object.findSurface(name);
+                surface.uvMap = binder.mapFor(surface.surface, false);
+                surface.seamMap = binder.mapFor(surface.surface, true);
+                uses.push_back(surface);
+            }
+            use = known.first->second;
+        }
+        useOfPolygon.push_back(use);
+    }
+    return useOfPolygon;
+}
+
+std::vector<WorkPolygon> bindPolygons(const LwoObject& object, const std::vector<Math::Plane>& planes,
+                                      std::vector<SurfaceUse>& uses)
 {
     const LwoLayer& layer = object.layer;
     MapBinder binder(layer);
+    const std::vector<int> useOfPolygon = surfaceUses(object, binder, uses);
     std::vector<WorkPolygon> polygons(layer.polygons.size());
     for (size_t i = 0; i < layer.polygons.size(); ++i) {
         const LwoPolygon& source = layer.polygons[i];
         WorkPolygon& polygon = polygons[i];
+        const SurfaceUse& use = uses[size_t(useOfPolygon[i])];
         polygon.plane = planes[i];
-        polygon.surface = surfaceName(object, source);
+        polygon.surface = useOfPolygon[i];
         polygon.partTag = source.partTag;
         polygon.smoothingGroup = source.smoothingGroup;
-        const LwoSurface* surface = object.findSurface(polygon.surface);
-        polygon.uvMap = binder.mapFor(surface, false);
-        polygon.seamMap = binder.mapFor(surface, true);
+        polygon.uvMap = use.uvMap;
+        polygon.seamMap = use.seamMap;
+        polygon.corners.reserve(source.corners.size());
         for (uint32_t point : source.corners) {
             Corner corner;
             corner.vertex = point;
@@ -271,8 +304,14 @@ std::vector<WorkPolygon> triangulate(std::vector<WorkPolygon>& polygons)
             continue;
         }
         for (size_t i = 1; n >= 4 && i + 1 < n; ++i) {
-            WorkPolygon triangle = polygon;
+            WorkPolygon triangle;
             triangle.corners = {polygon.corners[0], polygon.corners[i], polygon.corners[i + 1]};
+            triangle.plane = polygon.plane;
+            triangle.surface = polygon.surface;
+            triangle.uvMap = polygon.uvMap;
+            triangle.seamMap = polygon.seamMap;
+            triangle.partTag = polygon.partTag;
+            triangle.smoothingGroup = polygon.smoothingGroup;
             triangles.push_back(std::move(triangle));
         }
     }
@@ -287,23 +326,24 @@ bool isTransparent(const LwoSurface* surface)
 
 // Surfaces contiguous, in order of first use; transparent ones after all
 // others, so they blend over what is behind them.
-void groupBySurface(const LwoObject& object, std::vector<WorkPolygon>& polygons)
+void groupBySurface(const std::vector<SurfaceUse>& uses, std::vector<WorkPolygon>& polygons)
 {
-    std::map<std::string, int> firstUse;
+    std::vector<int> order(uses.size(), -1);
+    int next = 0;
     for (const WorkPolygon& polygon : polygons)
-        firstUse.emplace(polygon.surface, static_cast<int>(firstUse.size()));
-    const int transparentLater = static_cast<int>(firstUse.size());
-    for (auto& entry : firstUse)
-        if (isTransparent(object.findSurface(entry.first)))
-            entry.second += transparentLater;
+        if (order[size_t(polygon.surface)] < 0)
+            order[size_t(polygon.surface)] = next++;
+    for (size_t i = 0; i < uses.size(); ++i)
+        if (isTransparent(uses[i].surface))
+            order[i] += static_cast<int>(uses.size());
     for (WorkPolygon& polygon : polygons)
-        polygon.groupKey = firstUse[polygon.surface];
+        polygon.groupKey = order[size_t(polygon.surface)];
     std::stable_sort(polygons.begin(), polygons.end(),
                      [](const WorkPolygon& a, const WorkPolygon& b) { return a.groupKey < b.groupKey; });
 }
 
 Ref<Mesh> makeMesh(const LwoLayer& layer, const std::vector<Math::Vector3>& normals,
-                   std::vector<WorkPolygon>& triangles, const std::string& name)
+                   const std::vector<SurfaceUse>& uses, std::vector<WorkPolygon>& triangles, const std::string& name)
 {
     Ref<Mesh> mesh(new Mesh(layer.points.size(), 3 * layer.points.size()));
     mesh->setName(name);
@@ -315,7 +355,7 @@ Ref<Mesh> makeMesh(const LwoLayer& layer, const std::vector<Math::Vector3>& norm
         vertices.push_back(vertex);
     }
     std::map<std::pair<const LwoVertexMap*, int32_t>, uint32_t> seamCopies;
-    std::map<std::string, Ref<Rend::Shader>> shaders;
+    std::vector<Ref<Rend::Shader>> shaders(uses.size());
     bool textured = false;
     for (WorkPolygon& triangle : triangles) {
         if (triangle.uvMap) {
@@ -342,11 +382,12 @@ Ref<Mesh> makeMesh(const LwoLayer& layer, const std::vector<Math::Vector3>& norm
             }
             corner.vertex = copy.first->second;
         }
-        Ref<Rend::Shader>& shader = shaders[triangle.surface];
+        const std::string& surfaceName = uses[size_t(triangle.surface)].name;
+        Ref<Rend::Shader>& shader = shaders[size_t(triangle.surface)];
         if (!shader)
-            shader = Rend::ShaderRegistry::instance().find(triangle.surface);
+            shader = Rend::ShaderRegistry::instance().find(surfaceName);
         if (!shader) {
-            shader = Ref<Rend::Shader>(new Rend::Shader(triangle.surface));
+            shader = Ref<Rend::Shader>(new Rend::Shader(surfaceName));
             Rend::ShaderRegistry::instance().add(shader);
         }
         MeshFace face;
@@ -408,10 +449,11 @@ Ref<Mesh> build(LwoObject& object, const std::string& name)
         normal.normalise();
 
     projectSurfaces(object, planes);
-    std::vector<WorkPolygon> polygons = bindPolygons(object, planes);
+    std::vector<SurfaceUse> uses;
+    std::vector<WorkPolygon> polygons = bindPolygons(object, planes, uses);
     std::vector<WorkPolygon> triangles = triangulate(polygons);
-    groupBySurface(object, triangles);
-    return makeMesh(layer, normals, triangles, name);
+    groupBySurface(uses, triangles);
+    return makeMesh(layer, normals, uses, triangles, name);
 }
 
 Ref<Mesh> read(const uint8_t* data, size_t size, const std::string& name, std::string& error)

@@ -51,6 +51,15 @@ bool readVertices(ByteReader& in, Mesh& mesh, std::string& error)
     }
     std::vector<MeshVertex>& vertices = mesh.vertices();
     vertices.resize(count);
+    // The records are the vertices' own layout: on a little-endian host
+    // they copy straight in.
+    const uint16_t probe = 1;
+    if (*reinterpret_cast<const uint8_t*>(&probe) == 1) {
+        if (in.bytes(vertices.data(), vertices.size() * kVertexBytes))
+            return true;
+        error = "file cut short in the vertices";
+        return false;
+    }
     for (MeshVertex& vertex : vertices) {
         vertex.position = readVector(in);
         vertex.normal = readVector(in);
@@ -126,6 +135,9 @@ class ShaderNames {
 public:
     Ref<Rend::Shader> findOrCreate(const std::string& name)
     {
+        // Faces of one shader mostly follow one another.
+        if (last_ && last_->name == name)
+            return last_;
         Ref<Rend::Shader>& shader = found_[name];
         if (!shader)
             shader = Rend::ShaderRegistry::instance().find(name);
@@ -133,6 +145,8 @@ public:
             shader = Ref<Rend::Shader>(new Rend::Shader(name));
             Rend::ShaderRegistry::instance().add(shader);
         }
+        last_.reset();
+        last_ = shader;
         return shader;
     }
     Ref<Rend::Shader> find(const std::string& name)
@@ -145,6 +159,7 @@ public:
 
 private:
     std::map<std::string, Ref<Rend::Shader>> found_;
+    Ref<Rend::Shader> last_;
 };
 
 } // namespace
