@@ -146,7 +146,8 @@ void projectSurfaces(LwoObject& object, const std::vector<Math::Plane>& planes)
             const int projection = projectionOf(block);
             if (!block.imageMap || projection == kNoProjection)
                 continue;
-            if (usableSize(block.size))
+            // Spheres ignore the size; the others divide by it.
+            if (projection == kSpherical || usableSize(block.size))
                 projectBlock(object.layer, planes, block, projection);
             break;
         }
