@@ -121,4 +121,19 @@ private:
     int matrixMode_ = 0;
 };
 
+// Which ARB vertex and fragment programs are bound, enabled or not. The
+// renderer binds and unbinds GPU programs; unbinding an ARB program only
+// disables its target, and this puts back the binding it leaves behind.
+class ARBProgramBindingScope {
+public:
+    ARBProgramBindingScope();
+    ~ARBProgramBindingScope();
+    ARBProgramBindingScope(const ARBProgramBindingScope&) = delete;
+    ARBProgramBindingScope& operator=(const ARBProgramBindingScope&) = delete;
+
+private:
+    int vertexProgram_ = 0;
+    int fragmentProgram_ = 0;
+};
+
 } // namespace Rend
