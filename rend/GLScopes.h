@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdint>
 
 // Scopes that own one piece of GL state for their lifetime. Each reads the
 // value it is about to change and puts exactly that value back when it
