@@ -89,27 +89,30 @@ void MusicStream::render(float* stereo, int frames, WallClock::time_point now)
         ended_ = got < static_cast<size_t>(frames);
     }
     std::fill(stereo + got * kOutputChannels, stereo + static_cast<size_t>(frames) * kOutputChannels, 0.0f);
+    // While playing, every frame handed out counts, the silence after the
+    // end of the music too: the show's clock must run on in real time past
+    // the music, or a track that ends with it (or later) would never end.
+    const int played = playing ? frames : 0;
 
     {
         std::lock_guard<std::mutex> lock(lock_);
         if (seekNow)
             recentStart_ = recentEnd_ = seekTo;
-        storeRecent(stereo, nextFrame_, static_cast<int>(got));
+        storeRecent(stereo, nextFrame_, played);
         // The device plays one buffer while the next is filled: what starts
         // to be heard now is the buffer handed out the time before.
         // A late render does not stop the sound already handed out, so the
-        // clock may run on to the end of this buffer (the end of the music
-        // included), no further.
+        // clock may run on to the end of this buffer, no further.
         clock_.heardFrame = previousStart_;
-        clock_.heardLimit = nextFrame_ + static_cast<int64_t>(got);
+        clock_.heardLimit = nextFrame_ + played;
         clock_.advancing = previousFrames_ > 0;
         clock_.at = now;
         if (seekNow)
             clock_.seekCount = seekCount;
     }
     previousStart_ = nextFrame_;
-    previousFrames_ = static_cast<int>(got);
-    nextFrame_ += static_cast<int64_t>(got);
+    previousFrames_ = played;
+    nextFrame_ += played;
 }
 
 void MusicStream::storeRecent(const float* stereo, int64_t firstFrame, int frames)

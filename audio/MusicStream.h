@@ -11,7 +11,8 @@ namespace Audio {
 // its render calls and publishes what is being heard; the main thread starts,
 // seeks and reads that back. The two share a few numbers and the recent
 // samples under one lock that either side holds only to copy them, so the
-// audio thread never waits on work of the main thread.
+// audio thread never waits on work of the main thread. Frames go on past the
+// end of the music, as silence, for as long as it plays.
 class MusicStream : public AudioSource {
 public:
     explicit MusicStream(std::unique_ptr<MusicDecoder> decoder);
@@ -19,9 +20,9 @@ public:
     // What is being heard, as published by the last render.
     struct Clock {
         int64_t heardFrame = 0;       // frame heard at `at`
-        int64_t heardLimit = 0;       // end of the music handed out: the clock stops there
+        int64_t heardLimit = 0;       // end of what was handed out: the clock waits there
         WallClock::time_point at{};
-        bool advancing = false;       // music is sounding from heardFrame on
+        bool advancing = false;       // playback runs from heardFrame on
         bool seekPending = false;     // a seek is asked for but not yet heard
         int64_t seekFrame = 0;        // the frame of the last seek
         uint32_t seekCount = 0;       // seeks heard so far
@@ -44,10 +45,10 @@ private:
     std::unique_ptr<MusicDecoder> decoder_;  // audio thread only (after construction)
 
     // Audio thread only.
-    int64_t nextFrame_ = 0;      // next frame the decoder yields
+    int64_t nextFrame_ = 0;      // next frame to hand out (past the end of the music: silence)
     int64_t previousStart_ = 0;  // first frame of the buffer handed out before
-    int previousFrames_ = 0;     // music frames in that buffer
-    bool ended_ = false;
+    int previousFrames_ = 0;     // frames played in that buffer
+    bool ended_ = false;         // the decoder has given its last frame
 
     // Shared, under lock_.
     mutable std::mutex lock_;

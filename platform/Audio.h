@@ -17,12 +17,15 @@ void chooseMusic(const std::vector<Core::QXCFormat::Entry>& resources);
 // Called again while playing, starts over from the beginning.
 void startMusic();
 void seekMusic(float seconds);
-// Seconds of music heard so far: smooth and never decreasing between seeks,
-// held at the end of the music. Without music, the wall-clock time since
-// startMusic (plus the position given to seekMusic).
+// Seconds of music heard so far: smooth and never decreasing between seeks.
+// Past the end of the music it runs on in real time through silence, so a
+// track that ends with the music or after it still reaches its end. Without
+// music, the wall-clock time since startMusic (plus the position given to
+// seekMusic).
 float musicPosition();
 // Fills entries 0 to 255 of the global spectrum with the magnitudes of what
-// is heard now (see SpectrumAnalyzer for the scale); 256 to 511 stay 0.
+// is heard now (see SpectrumAnalyzer for the scale; zeros past the end of
+// the music); 256 to 511 stay 0.
 void updateAudio();
 // The global 512-entry spectrum table.
 float* spectrum();

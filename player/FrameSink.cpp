@@ -96,8 +96,13 @@ VideoFrameSink::VideoFrameSink(const std::string& path, int width, int height, i
     std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
                                      "-f", "rawvideo", "-pixel_format", "rgba", "-video_size", size,
                                      "-framerate", rate, "-i", "pipe:0"};
-    if (!musicFile_.empty())
-        args.insert(args.end(), {"-ss", start, "-i", musicFile_, "-map", "0:v", "-map", "1:a", "-shortest"});
+    if (!musicFile_.empty()) {
+        // The music is padded with silence and cut where the frames end: the
+        // video lasts as long as the track, whether the music ends before it
+        // or goes on after it.
+        args.insert(args.end(),
+                    {"-ss", start, "-i", musicFile_, "-map", "0:v", "-map", "1:a", "-af", "apad", "-shortest"});
+    }
     args.insert(args.end(), {"-vf", "vflip", "-pix_fmt", "yuv420p", path});
 
     int fds[2];

@@ -26,7 +26,8 @@ private:
     int index_ = 0;
 };
 
-// A video encoded by ffmpeg through a pipe, with the music muxed in.
+// A video encoded by ffmpeg through a pipe, with the music muxed in (padded
+// with silence or cut to the length of the frames).
 class VideoFrameSink : public FrameSink {
 public:
     // music: the music file's bytes (may be empty), heard from musicStart seconds.

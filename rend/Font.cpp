@@ -9,6 +9,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
+#include FT_BITMAP_H
 
 namespace Rend {
 
@@ -44,6 +45,38 @@ struct FreeTypeSession {
             FT_Done_FreeType(library);
     }
 };
+
+// One coverage byte (0..255) per pixel of a glyph, rows `width` apart.
+struct GlyphCoverage {
+    int width = 0;
+    int rows = 0;
+    std::vector<GLubyte> bytes;
+};
+
+// Bitmap fonts and embedded bitmap strikes give 1-bit glyphs, rows padded to
+// whole bytes; some give 2- or 4-bit grey levels. FreeType unpacks every
+// depth to one byte per pixel, whose levels run 0..num_grays - 1.
+GlyphCoverage coverageOf(FT_Library library, const FT_Bitmap& bitmap)
+{
+    GlyphCoverage coverage;
+    FT_Bitmap unpacked;
+    FT_Bitmap_Init(&unpacked);
+    if (FT_Bitmap_Convert(library, &bitmap, &unpacked, 1) == 0 && unpacked.num_grays > 1) {
+        coverage.width = int(unpacked.width);
+        coverage.rows = int(unpacked.rows);
+        coverage.bytes.resize(size_t(unpacked.width) * size_t(unpacked.rows));
+        const unsigned topLevel = unpacked.num_grays - 1u;
+        GLubyte* to = coverage.bytes.data();
+        for (unsigned i = 0; i < unpacked.rows; ++i) {
+            // A fresh target is stored top row first, `pitch` bytes apart.
+            const unsigned char* row = unpacked.buffer + size_t(i) * size_t(unpacked.pitch);
+            for (unsigned j = 0; j < unpacked.width; ++j)
+                *to++ = GLubyte(std::min(255u, row[j] * 255u / topLevel));
+        }
+    }
+    FT_Bitmap_Done(library, &unpacked);
+    return coverage;
+}
 
 } // namespace
 
@@ -98,20 +131,18 @@ void Font::buildGlyph(void* facePointer, int c)
     // A glyph that would not render is drawn empty but keeps its advance.
     FT_BitmapGlyph bitmapGlyph =
         glyph->format == FT_GLYPH_FORMAT_BITMAP ? reinterpret_cast<FT_BitmapGlyph>(glyph) : nullptr;
-    const FT_Bitmap* bitmap = bitmapGlyph ? &bitmapGlyph->bitmap : nullptr;
-    const int width = bitmap ? int(bitmap->width) : 0;
-    const int rows = bitmap ? int(bitmap->rows) : 0;
+    const GlyphCoverage coverage = bitmapGlyph ? coverageOf(glyph->library, bitmapGlyph->bitmap) : GlyphCoverage();
+    const int width = coverage.width;
+    const int rows = coverage.rows;
     const int textureWidth = powerOfTwoAtLeast(width);
     const int textureHeight = powerOfTwoAtLeast(rows);
 
-    // Luminance and alpha both carry the coverage; rows are `pitch` apart.
+    // Luminance and alpha both carry the coverage.
     std::vector<GLubyte> texels(size_t(2) * size_t(textureWidth) * size_t(textureHeight), 0);
-    const int pitch = bitmap ? (bitmap->pitch < 0 ? -bitmap->pitch : bitmap->pitch) : 0;
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < width; ++j) {
-            const GLubyte coverage = bitmap->buffer[i * pitch + j];
             const size_t at = 2 * (size_t(i) * size_t(textureWidth) + size_t(j));
-            texels[at] = texels[at + 1] = coverage;
+            texels[at] = texels[at + 1] = coverage.bytes[size_t(i) * size_t(width) + size_t(j)];
         }
     glBindTexture(GL_TEXTURE_2D, textures_[size_t(c)]);
     setGlyphTextureParameters();

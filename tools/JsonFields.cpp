@@ -639,12 +639,63 @@ void JsonReader::tag(const char* name, char (&value)[4])
     std::memcpy(value, bytes.data(), 4);
 }
 
+namespace {
+// Whether `path` is `folder` or lies below it, compared by whole components
+// ("/a/bc" is not below "/a/b").
+bool isWithin(const std::filesystem::path& path, const std::filesystem::path& folder)
+{
+    auto part = path.begin();
+    for (auto folderPart = folder.begin(); folderPart != folder.end(); ++folderPart, ++part)
+        if (part == path.end() || *part != *folderPart)
+            return false;
+    return true;
+}
+} // namespace
+
+// The name the text gives the object being read, or "".
+std::string JsonReader::givenName() const
+{
+    const Json* given = frames_.empty() ? nullptr : frames_.back().given;
+    if (!given || !given->is_object())
+        return "";
+    auto name = given->find("name");
+    return name != given->end() && name->is_string() ? name->get<std::string>() : "";
+}
+
 std::vector<uint8_t> JsonReader::loadFile(const std::string& file, const std::string& place) const
 {
-    const std::filesystem::path path = std::filesystem::path(baseDirectory_) / file;
-    std::ifstream in(path, std::ios::binary);
-    if (!in || std::filesystem::is_directory(path))
-        fail(place, "cannot read file \"" + file + "\"");
+    namespace fs = std::filesystem;
+    const std::string owner = givenName();
+    const std::string resource = owner.empty() ? "" : "resource \"" + owner + "\": ";
+    const std::string quoted = "\"" + file + "\"";
+    // The system would cut the name at the zero, and read another file.
+    if (file.find('\0') != std::string::npos)
+        fail(place, resource + "a file name cannot hold a zero character");
+
+    // Decide on where links really lead, and read that same path.
+    const fs::path written = fs::path(baseDirectory_) / file;
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(written, error);
+    if (error)
+        fail(place, resource + "cannot read file " + quoted);
+    if (reach_ == FileReach::InsideBase) {
+        const fs::path base = fs::canonical(baseDirectory_, error);
+        if (error)
+            fail(place, resource + "cannot read file " + quoted);
+        if (!isWithin(resolved, base))
+            fail(place, resource + "file " + quoted + " leads to " + resolved.string() + ", outside the show's folder " +
+                            base.string());
+    }
+    // A device or a FIFO could be read forever, a folder not at all.
+    const fs::file_status status = fs::status(resolved, error);
+    if (!fs::exists(status))
+        fail(place, resource + "cannot read file " + quoted);
+    if (!fs::is_regular_file(status))
+        fail(place, resource + "file " + quoted + " is not a regular file");
+
+    std::ifstream in(resolved, std::ios::binary);
+    if (!in)
+        fail(place, resource + "cannot read file " + quoted);
     std::ostringstream content;
     content << in.rdbuf();
     const std::string text = content.str();

@@ -99,14 +99,23 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Where byte-block files may lie. A show's text often comes from someone
+// else: by default its files must stay inside its folder (links followed),
+// so that packing it cannot carry the packer's own files into the package.
+enum class FileReach { InsideBase, Anywhere };
+
 // Fills fields() from JSON. A key that is missing keeps the class's default
 // (as the class writes it); a key that no field reads is an error. Objects
 // are made through the class registry; byte blocks are read from files
-// relative to `baseDirectory`. Reading only fills fields: it never runs an
-// object's read() and its side effects.
+// relative to `baseDirectory`, only regular files, and within `reach`.
+// Reading only fills fields: it never runs an object's read() and its side
+// effects.
 class JsonReader : public FieldVisitor {
 public:
-    explicit JsonReader(std::string baseDirectory = ".") : baseDirectory_(std::move(baseDirectory)) {}
+    explicit JsonReader(std::string baseDirectory = ".", FileReach reach = FileReach::InsideBase)
+        : baseDirectory_(std::move(baseDirectory)), reach_(reach)
+    {
+    }
 
     // Fills `object` from a JSON object without a class key.
     void readFields(const Json& json, Streamable& object, const std::string& place = "");
@@ -156,8 +165,10 @@ private:
     const Json& defaultsOf(const std::string& className);
     Ref<Streamable> defaultInstance(const std::string& className);
     std::vector<uint8_t> loadFile(const std::string& file, const std::string& place) const;
+    std::string givenName() const;
 
     std::string baseDirectory_;
+    FileReach reach_;
     std::vector<Frame> frames_;
     std::map<std::string, Json> defaults_;
     std::map<std::string, Ref<Streamable>> instances_;

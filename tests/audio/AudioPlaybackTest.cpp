@@ -2,6 +2,7 @@
 #include "core/Spectrum.h"
 #include "platform/Audio.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -22,6 +23,32 @@ void sleepSeconds(double seconds)
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// How the clock moved while it was read every few milliseconds.
+struct ClockRun {
+    float first = 0, last = 0;
+    double wall = 0;          // seconds followed
+    double worstStep = 0;     // largest difference of a step from the wall clock's
+    bool backwards = false;
+    double rate() const { return (last - first) / wall; }
+};
+
+ClockRun followClock(double seconds)
+{
+    ClockRun run;
+    Clock::time_point start = Clock::now();
+    run.first = run.last = Audio::musicPosition();
+    while (secondsSince(start) < seconds) {
+        sleepSeconds(0.004);
+        float now = Audio::musicPosition();
+        double wall = secondsSince(start);
+        run.backwards = run.backwards || now < run.last;
+        run.worstStep = std::max(run.worstStep, std::abs((now - run.last) - (wall - run.wall)));
+        run.last = now;
+        run.wall = wall;
+    }
+    return run;
 }
 
 int heardBin()
@@ -63,23 +90,11 @@ TEST_P(Playback, PositionRunsAtRealTimeSmoothlyAndNeverBack)
 {
     play({resource("tune.ogg", encode(sine(kBin16, 3.0, 44100, 0.5f), 44100, Codec::Ogg))});
     sleepSeconds(0.15);
-    Clock::time_point start = Clock::now();
-    float first = Audio::musicPosition();
-    float previous = first;
-    double previousWall = 0, worstStep = 0;
-    while (secondsSince(start) < 1.0) {
-        sleepSeconds(0.004);
-        float now = Audio::musicPosition();
-        double wall = secondsSince(start);
-        ASSERT_GE(now, previous);
-        worstStep = std::max(worstStep, std::abs((now - previous) - (wall - previousWall)));
-        previous = now;
-        previousWall = wall;
-    }
-    double rate = (previous - first) / previousWall;
+    ClockRun run = followClock(1.0);
+    EXPECT_FALSE(run.backwards);
     // Loose bounds: the test shares a loaded machine; bench_audio measures the real jitter.
-    EXPECT_NEAR(rate, 1.0, 0.05);
-    EXPECT_LT(worstStep, 0.03) << "a frame-to-frame step strays from the wall clock";
+    EXPECT_NEAR(run.rate(), 1.0, 0.05);
+    EXPECT_LT(run.worstStep, 0.03) << "a frame-to-frame step strays from the wall clock";
 }
 
 TEST_P(Playback, SeekLandsOnTheRequestedTimeAndTheSpectrumFollows)
@@ -103,14 +118,27 @@ TEST_P(Playback, SeekLandsOnTheRequestedTimeAndTheSpectrumFollows)
     EXPECT_EQ(heardBin(), 16);
 }
 
-TEST_P(Playback, StopsAtTheEndOfTheMusic)
+TEST_P(Playback, RunsOnInRealTimePastTheEndOfTheMusic)
 {
     play({resource("short.ogg", encode(sine(kBin16, 0.3, 44100, 0.5f), 44100, Codec::Ogg))});
-    sleepSeconds(0.6);
-    float end = Audio::musicPosition();
-    EXPECT_NEAR(end, 0.3, 0.002);
-    sleepSeconds(0.1);
-    EXPECT_EQ(Audio::musicPosition(), end);
+    struct Case {
+        const char* what;
+        float seek;  // negative: none
+        double follow;
+    } cases[] = {{"played from the start", -1, 0.6}, {"sought before the end", 0.1f, 0.4}, {"sought past the end", 1.0f, 0.3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.seek >= 0)
+            Audio::seekMusic(c.seek);
+        sleepSeconds(0.1);  // past the output's latency, which holds the clock
+        ClockRun run = followClock(c.follow);
+        EXPECT_FALSE(run.backwards);
+        EXPECT_NEAR(run.rate(), 1.0, 0.05);
+        EXPECT_LT(run.worstStep, 0.03) << "a step at the end of the music";
+        EXPECT_GT(run.last, 0.35f);
+        Audio::updateAudio();
+        EXPECT_EQ(*std::max_element(spectrum, spectrum + 256), 0.0f) << "the spectrum past the end is silence";
+    }
 }
 
 TEST_P(Playback, TheLastMusicInPackageOrderPlays)

@@ -15,13 +15,13 @@ using TestFiles::shellQuote;
 
 namespace {
 
-// Half a second: black until 0.25 s, then a red picture whose green follows a
-// random function, so the seed shows in the pixels.
-std::string writeShow(const TestFiles::TempDir& dir)
+// Half a second (by default): black until 0.25 s, then a red picture whose
+// green follows a random function, so the seed shows in the pixels.
+std::string writeShow(const TestFiles::TempDir& dir, double musicSeconds = 1.0, float trackSeconds = 0.5f)
 {
     registerClasses();
-    Ref<EFX::Track> track = node<EFX::Track>("track", 0, 0.5f);
-    Ref<EFX::ImageEffect> picture = node<EFX::ImageEffect>("picture", 0.25f, 0.5f);
+    Ref<EFX::Track> track = node<EFX::Track>("track", 0, trackSeconds);
+    Ref<EFX::ImageEffect> picture = node<EFX::ImageEffect>("picture", 0.25f, trackSeconds);
     set<Core::Vector4Variable>(*picture, "Color", Core::Vector4Value(1, 0, 0, 1));
     set<Core::IntegerVariable>(*picture, "Width", 640);
     set<Core::IntegerVariable>(*picture, "Height", 480);
@@ -30,7 +30,7 @@ std::string writeShow(const TestFiles::TempDir& dir)
     static_cast<Core::Vector4Variable*>(picture->getVariable("Color").get())->setFunction(1, noise);
     track->addChild(picture);
     const std::string path = dir.file("show.qxc");
-    writePackage(path, {musicResource("music.ogg", 1.0, 440), trackResource(track)});
+    writePackage(path, {musicResource("music.ogg", musicSeconds, 440), trackResource(track)});
     CreatorRegistry::destroyInstance();
     return path;
 }
@@ -94,19 +94,32 @@ TEST_F(Capture, UnwritableOutputIsAFatalError)
     EXPECT_NE(result.err.find("std::runtime_error: unable to create the directory"), std::string::npos) << result.err;
 }
 
+// The video is as long as the track, whether the music outlasts it or ends
+// long before it.
 TEST_F(Capture, VideoCarriesPictureAndMusic)
 {
     if (std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no ffmpeg";
-    const std::string show = writeShow(dir);
-    const std::string video = dir.file("show.mkv");
-    auto result = runTool("zorvo", "--capture " + shellQuote(video) + " --fps 10 --size 64x48 " + shellQuote(show));
-    ASSERT_EQ(result.status, 0) << result.err;
-    const std::string streams = dir.file("streams.txt");
-    std::system(("ffprobe -v error -show_entries stream=codec_type,width,height -of csv=p=0 " + shellQuote(video) +
-                 " > " + shellQuote(streams))
-                    .c_str());
-    const std::string listed = TestFiles::readFile(streams);
-    EXPECT_NE(listed.find("video,64,48"), std::string::npos) << listed;
-    EXPECT_NE(listed.find("audio"), std::string::npos) << listed;
+    struct Case {
+        double musicSeconds;
+        float trackSeconds;
+        int frames;
+    } cases[] = {{1.0, 0.5f, 5}, {0.2, 8.0f, 80}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.musicSeconds);
+        const std::string show = writeShow(dir, c.musicSeconds, c.trackSeconds);
+        const std::string video = dir.file("show.mkv");
+        auto result = runTool("zorvo", "--capture " + shellQuote(video) + " --fps 10 --size 64x48 " + shellQuote(show));
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.err.find("captured " + std::to_string(c.frames) + " frames"), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("rror"), std::string::npos) << result.err;
+        const std::string streams = dir.file("streams.txt");
+        std::system(("ffprobe -v error -count_frames -show_entries stream=codec_type,width,height,nb_read_frames "
+                     "-of csv=p=0 " +
+                     shellQuote(video) + " > " + shellQuote(streams))
+                        .c_str());
+        const std::string listed = TestFiles::readFile(streams);
+        EXPECT_NE(listed.find("video,64,48," + std::to_string(c.frames) + "\n"), std::string::npos) << listed;
+        EXPECT_NE(listed.find("audio"), std::string::npos) << listed;
+    }
 }

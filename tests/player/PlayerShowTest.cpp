@@ -1,3 +1,4 @@
+#include "MusicFixtures.h"
 #include "PlayerRun.h"
 #include "RunTool.h"
 #include "ShowFiles.h"
@@ -7,6 +8,7 @@
 #include "platform/Audio.h"
 #include "player/Player.h"
 #include <GL/glew.h>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -25,15 +27,34 @@ struct Rgb {
     int r, g, b;
 };
 
-// A player in a hidden window that counts its frames and looks at what it drew.
+using WallClock = std::chrono::steady_clock;
+
+double secondsBetween(WallClock::time_point from, WallClock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// A player in a hidden window that counts its frames and looks at what it
+// drew. With a time limit it gives up (timedOut) rather than hang the test.
 class WatchedPlayer : public Player {
 public:
     explicit WatchedPlayer(const std::string& package) : Player(options(package)) { displaySettings.hidden = true; }
 
     void update(float seconds) override
     {
+        const WallClock::time_point now = WallClock::now();
+        if (updates == 0) {
+            firstUpdateAt = now;
+            firstUpdateTime = Audio::musicPosition();
+        }
         ++updates;
+        lastUpdateAt = now;
         lastUpdateTime = Audio::musicPosition(); // before a quit closes the audio
+        if (timeLimit > 0 && secondsBetween(firstUpdateAt, now) > timeLimit) {
+            timedOut = true;
+            quit();
+            return;
+        }
         Player::update(seconds);
     }
     void draw() override
@@ -46,7 +67,12 @@ public:
 
     int updates = 0;
     int draws = 0;
+    float firstUpdateTime = -1;
     float lastUpdateTime = -1;
+    WallClock::time_point firstUpdateAt{};
+    WallClock::time_point lastUpdateAt{};
+    double timeLimit = 0;  // seconds of updates; 0: none
+    bool timedOut = false;
     std::function<void()> afterDraw;
 
 private:
@@ -163,6 +189,65 @@ TEST_F(PlayerShow, PackageWithoutTrackQuitsAtTheFirstUpdate)
     EXPECT_EQ(player.updates, 1);
     EXPECT_EQ(player.track(), nullptr);
 }
+
+// The player through SDL's "dummy" sound driver, or through the silent output
+// that stands in when SDL has no device at all.
+class TrackEnd : public PlayerShow, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        PlayerShow::SetUp();
+        setenv("SDL_AUDIODRIVER", GetParam(), 1);
+    }
+};
+
+TEST_P(TrackEnd, TheShowEndsWithItsTrackWhereverTheMusicEnds)
+{
+    struct Case {
+        const char* what;
+        bool music;        // one second of it
+        int missingFrames; // cut off the music's end
+        float start, end;  // the track's
+    } cases[] = {
+        {"before the music's end", true, 0, 0, 0.75f},
+        {"at the music's end", true, 0, 0, 1.0f},
+        {"after the music's end", true, 0, 0, 1.25f},
+        {"at the end of music a few samples short", true, 3, 0, 1.0f},
+        {"at the music's end, started by a seek into it", true, 0, 0.5f, 1.0f},
+        {"after the music, started by a seek past its end", true, 0, 1.25f, 1.5f},
+        {"without music", false, 0, 0, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Ref<Core::Resource>> package = {trackResource(node<EFX::Track>("track", c.start, c.end))};
+        if (c.music) {
+            std::vector<float> tune = MusicFixtures::sine(440, 1.0, 44100, 0.5f);
+            tune.resize(tune.size() - c.missingFrames);
+            package.push_back(MusicFixtures::resource("music.ogg", MusicFixtures::encode(tune, 44100, MusicFixtures::Codec::Ogg)));
+        }
+        const std::string path = dir.file("end.qxc");
+        writePackage(path, package);
+        const double length = c.end - c.start;
+        WatchedPlayer player(path);
+        player.timeLimit = length + 2.0;
+        player.run();
+
+        EXPECT_FALSE(player.timedOut) << "still playing " << player.lastUpdateTime << " s into the show";
+        // Read just before the quitting update reads the clock itself, so a hair early.
+        EXPECT_GE(player.lastUpdateTime, c.end - 0.005f);
+        EXPECT_LT(player.lastUpdateTime, c.end + 0.1f);
+        EXPECT_NEAR(player.firstUpdateTime, c.start, 0.05);
+        // The device's start-up latency plus a frame or two, with room for a
+        // loaded machine.
+        const double played = secondsBetween(player.firstUpdateAt, player.lastUpdateAt);
+        EXPECT_GT(played, length - 0.06);
+        EXPECT_LT(played, length + 0.25);
+        registerClasses();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, TrackEnd, ::testing::Values("dummy", "zorvo-no-such-driver"),
+                         [](const auto& info) { return std::string(info.param) == "dummy" ? "SdlDummy" : "Silent"; });
 
 TEST_F(PlayerShow, PlainPackageIsPreferredToTheCompressedOne)
 {

@@ -3,7 +3,10 @@
 //   zorvo-pack show.json -o OUT.qxc    plain package
 //   zorvo-pack show.json -o OUT.qxz    gzip package (any output name containing ".qxz")
 //
-// Byte blocks ({"file": name}) are read relative to the JSON file's directory.
+// Byte blocks ({"file": name}) are read relative to the JSON file's directory
+// and must lie inside it, links followed, unless --allow-outside is given: a
+// show written by someone else must not pull the packer's own files into a
+// package. Only regular files are read, never devices, FIFOs or folders.
 #include "tools/JsonFields.h"
 #include "core/QXCFormat.h"
 #include "efx/AllClasses.h"
@@ -20,9 +23,12 @@ namespace {
 void usage(FILE* to)
 {
     std::fprintf(to,
-                 "usage: zorvo-pack SHOW.json -o OUT.qxc|OUT.qxz\n"
+                 "usage: zorvo-pack SHOW.json -o OUT.qxc|OUT.qxz [--allow-outside]\n"
                  "  builds a package from its JSON form; an output name containing\n"
-                 "  \".qxz\" is written gzip-compressed\n");
+                 "  \".qxz\" is written gzip-compressed\n"
+                 "  files named in the show must lie inside SHOW.json's folder (links\n"
+                 "  followed); --allow-outside lets them come from anywhere. Only\n"
+                 "  regular files are read.\n");
 }
 
 Core::Json parseShow(const std::string& path)
@@ -63,11 +69,11 @@ void writePackage(const std::string& bytes, const std::string& path)
         throw std::runtime_error("cannot write " + path);
 }
 
-int pack(const std::string& showPath, const std::string& outPath)
+int pack(const std::string& showPath, const std::string& outPath, Core::FileReach reach)
 {
     const Core::Json show = parseShow(showPath);
     std::string base = std::filesystem::path(showPath).parent_path().string();
-    Core::JsonReader reader(base.empty() ? "." : base);
+    Core::JsonReader reader(base.empty() ? "." : base, reach);
     Ref<Core::QXCFormat> format(new Core::QXCFormat);
     reader.readFields(show, *format);
     std::ostringstream bytes;
@@ -82,6 +88,7 @@ int main(int argc, char** argv)
 {
     std::string show;
     std::string out;
+    Core::FileReach reach = Core::FileReach::InsideBase;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-o") {
@@ -90,6 +97,8 @@ int main(int argc, char** argv)
                 return 1;
             }
             out = argv[++i];
+        } else if (arg == "--allow-outside") {
+            reach = Core::FileReach::Anywhere;
         } else if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 0;
@@ -111,7 +120,7 @@ int main(int argc, char** argv)
 
     try {
         registerAllClasses();
-        return pack(show, out);
+        return pack(show, out, reach);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "zorvo-pack: %s\n", error.what());
     } catch (...) {
