@@ -5,11 +5,13 @@
 #include "img/ImageResource.h"
 #include "math/MathClasses.h"
 #include "rend/RendClasses.h"
+#include "sg/SGClasses.h"
 
 void registerAllClasses()
 {
     Core::registerCoreClasses();
     Math::registerMathClasses();
+    SG::registerSGClasses();
     EFX::registerEFXClasses();
     Rend::registerRendClasses();
     // The image registry registers ImageResource when it is first created;

@@ -17,6 +17,8 @@ TEST(ClassRegistration, EveryNamespaceRegistersItsTableInOrder)
         // Math
         "Envelope", "Vector2Envelope", "Vector3Envelope", "Vector4Envelope", "RandomFunction", "SinusFunction",
         "SawToothFunction", "InvSawToothFunction", "TriangleFunction", "QuadFunction", "FFTFunction",
+        // SG, so far (the other scene-graph classes keep their places in the table as they arrive)
+        "Mesh", "MeshResource",
         // EFX, so far (the other effects keep their places in the table as they arrive)
         "Track", "Sequence", "ImageEffect", "TextEffect", "RenderTargetEffect", "BoxBlurEffect",
         "CopyTextureEffect", "RadialBlurEffect", "SpiralBlurEffect", "TrackResource", "BlurEffect", "GlowEffect",

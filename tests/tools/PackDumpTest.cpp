@@ -77,8 +77,8 @@ TEST(PackDump, DumpThenPackReproducesEveryClassByteForByte)
     ASSERT_EQ(dump.status, 0) << dump.err;
     const std::string text = TestFiles::readFile(dir.file("json/show.json"));
     for (const std::string& name : classes) {
-        if (name == "VariableMap")
-            continue; // no field of any class holds a bare variable map
+        if (name == "VariableMap" || name == "Mesh")
+            continue; // no field of any class holds a bare variable map or a mesh (meshes come from files)
         EXPECT_NE(text.find("\"class\": \"" + name + "\""), std::string::npos) << name;
     }
 

@@ -6,10 +6,13 @@
 //       CSV lines "time,value..." of one variable of one node of the track
 //   zorvo-dump PACKAGE --json DIR
 //       DIR/show.json and the resources' byte blocks as files beside it
+//   zorvo-dump PACKAGE --meshes
+//       one line per mesh: name, vertices, faces, parts, flags, bounds
 #include "tools/JsonFields.h"
 #include "core/QXCFormat.h"
 #include "efx/TrackResource.h"
 #include "efx/AllClasses.h"
+#include "sg/MeshResource.h"
 #include "tools/TrackSampler.h"
 #include <cstdio>
 #include <cstdlib>
@@ -27,12 +30,17 @@ void usage(FILE* to)
                  "usage: zorvo-dump PACKAGE --list\n"
                  "       zorvo-dump PACKAGE --sample PATH:VARIABLE [--from A] [--to B] [--step S]\n"
                  "       zorvo-dump PACKAGE --json DIR\n"
+                 "       zorvo-dump PACKAGE --meshes\n"
                  "  --list     print index, class, name and byte size of every resource\n"
                  "  --sample   print CSV lines time,value... of a variable of a node of the track;\n"
                  "             PATH names nodes below the track's root by name, joined by '/'\n"
                  "             (empty for the root itself: --sample :BPM); times in seconds,\n"
                  "             from A (default 0) to B (default the track's end) every S (default 0.1)\n"
-                 "  --json     write DIR/show.json and the resources' byte blocks beside it\n");
+                 "  --json     write DIR/show.json and the resources' byte blocks beside it\n"
+                 "  --meshes   load every mesh resource and print, tab-separated: name, vertices,\n"
+                 "             faces, parts, flags, bounds centre \"x y z\" and radius; a mesh that\n"
+                 "             does not load shows '-' in place of the numbers, the reason on\n"
+                 "             standard error, and the exit status is 1\n");
 }
 
 // Reads every object as data: nothing is decoded, registered or drawn.
@@ -53,6 +61,40 @@ int listPackage(const std::string& path)
                     entry.resource->name().c_str(), entry.resource->dataSize());
     }
     return 0;
+}
+
+// Loads each mesh resource the way the player does (no GL: buffer objects
+// wait for the first draw) and prints one line per mesh in load order, the
+// MeshRegistry's order. A mesh that does not load is listed with '-'.
+int listMeshes(const std::string& path)
+{
+    Ref<Core::QXCFormat> format = loadPackage(path);
+    int status = 0;
+    for (const Core::QXCFormat::Entry& entry : format->entries()) {
+        auto* resource = dynamic_cast<SG::MeshResource*>(entry.resource.get());
+        if (!resource)
+            continue;
+        const std::string& name = resource->name();
+        std::string why;
+        Ref<SG::Mesh> mesh;
+        try {
+            mesh = resource->loadMesh(&why);
+        } catch (const std::exception& error) {
+            why = error.what();
+        }
+        if (!mesh) {
+            std::printf("%s\t-\t-\t-\t-\t-\t-\n", name.c_str());
+            std::fprintf(stderr, "zorvo-dump: %s: %s\n", name.c_str(), why.c_str());
+            status = 1;
+            continue;
+        }
+        const Vis::BoundingSphere& bounds = mesh->bounds();
+        std::printf("%s\t%zu\t%zu\t%zu\t%u\t%g %g %g\t%g\n", name.c_str(), mesh->vertices().size(),
+                    mesh->faces().size(), mesh->parts().size(), unsigned(mesh->flags()), bounds.centre.x,
+                    bounds.centre.y, bounds.centre.z, bounds.radius);
+    }
+    std::fflush(stdout);
+    return status;
 }
 
 int dumpJson(const std::string& path, const std::string& directory)
@@ -87,6 +129,7 @@ struct Options {
     bool list = false;
     bool sample = false;
     bool json = false;
+    bool meshes = false;
     std::string jsonDirectory;
     bool hasTo = false;
     SampleRequest request;
@@ -100,6 +143,8 @@ bool parseOptions(int argc, char** argv, Options& options)
         const bool hasValue = i + 1 < argc;
         if (arg == "--list") {
             options.list = true;
+        } else if (arg == "--meshes") {
+            options.meshes = true;
         } else if (arg == "--sample" && hasValue) {
             options.sample = true;
             if (!parseSampleTarget(argv[++i], options.request)) {
@@ -127,8 +172,9 @@ bool parseOptions(int argc, char** argv, Options& options)
             return false;
         }
     }
-    if (options.package.empty() || int(options.list) + int(options.sample) + int(options.json) != 1) {
-        std::fprintf(stderr, "zorvo-dump: give a package and one of --list, --sample or --json\n");
+    if (options.package.empty() ||
+        int(options.list) + int(options.sample) + int(options.json) + int(options.meshes) != 1) {
+        std::fprintf(stderr, "zorvo-dump: give a package and one of --list, --sample, --json or --meshes\n");
         return false;
     }
     return true;
@@ -166,6 +212,8 @@ int main(int argc, char** argv)
             return listPackage(options.package);
         if (options.json)
             return dumpJson(options.package, options.jsonDirectory);
+        if (options.meshes)
+            return listMeshes(options.package);
         return samplePackage(options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "zorvo-dump: %s\n", error.what());
