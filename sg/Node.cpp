@@ -59,10 +59,20 @@ void Node::setBounds(const Vis::BoundingSphere& sphere)
 
 void Node::computeTransforms()
 {
-    using Math::Matrix4;
-    // Moved by -pivot, scaled, rotated, moved back, then translated.
-    localMatrix_ = Matrix4::translation(position_) * Matrix4::translation(pivot_) * Matrix4::hpbRotation(rotation_) *
-                   Matrix4::scaling(scale_) * Matrix4::translation(-pivot_);
+    // T(position) * T(pivot) * R * S * T(-pivot): a point is moved by
+    // -pivot, scaled, rotated, moved back and translated. Built as R * S
+    // with the translation position + pivot - R * S * pivot, which saves
+    // four matrix products per node and frame.
+    localMatrix_ = Math::Matrix4::hpbRotation(rotation_);
+    for (int row = 0; row < 3; ++row) {
+        localMatrix_.at(row, 0) *= scale_.x;
+        localMatrix_.at(row, 1) *= scale_.y;
+        localMatrix_.at(row, 2) *= scale_.z;
+    }
+    const Math::Vector3 offset = position_ + pivot_ - localMatrix_.transformDirection(pivot_);
+    localMatrix_.at(0, 3) = offset.x;
+    localMatrix_.at(1, 3) = offset.y;
+    localMatrix_.at(2, 3) = offset.z;
     if (const Node* parent = sceneParent()) {
         worldMatrix_ = parent->worldMatrix_ * localMatrix_;
         worldScale_ = parent->worldScale_ * scale_;
