@@ -146,7 +146,8 @@ void projectSurfaces(LwoObject& object, const std::vector<Math::Plane>& planes)
             const int projection = projectionOf(block);
             if (!block.imageMap || projection == kNoProjection)
                 continue;
-            if (usableSize(block.size))
+            // Spheres ignore the size; the others divide by it.
+            if (projection == kSpherical || usableSize(block.size))
                 projectBlock(object.layer, planes, block, projection);
             break;
         }
@@ -345,7 +346,7 @@ void groupBySurface(const std::vector<SurfaceUse>& uses, std::vector<WorkPolygon
 Ref<Mesh> makeMesh(const LwoLayer& layer, const std::vector<Math::Vector3>& normals,
                    const std::vector<SurfaceUse>& uses, std::vector<WorkPolygon>& triangles, const std::string& name)
 {
-    Ref<Mesh> mesh(new Mesh(layer.points.size(), 3 * layer.points.size()));
+    Ref<Mesh> mesh(new Mesh(layer.points.size(), triangles.size()));
     mesh->setName(name);
     std::vector<MeshVertex>& vertices = mesh->vertices();
     for (size_t i = 0; i < layer.points.size(); ++i) {

@@ -126,6 +126,7 @@ public:
     // state as it was.
     void draw(Rend::Renderer& renderer) override;
     // Deletes the buffer objects (needs the GL context that made them).
+    // The destructor leaves them to the GL context: a mesh may outlive it.
     void releaseBuffers();
     uint32_t vertexBuffer() const { return vertexBuffer_; }
     uint32_t indexBuffer() const { return indexBuffer_; }

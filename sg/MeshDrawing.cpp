@@ -3,6 +3,7 @@
 #include "rend/Renderer.h"
 #include "sg/Mesh.h"
 #include <GL/glew.h>
+#include <cstdint>
 #include <cstring>
 
 namespace SG {
