@@ -3,6 +3,7 @@
 #include "efx/CopyTextureEffect.h"
 #include "efx/ImageEffect.h"
 #include "efx/RenderTargetEffect.h"
+#include "efx/SceneEffect.h"
 #include "efx/SeparableFilterEffects.h"
 #include "efx/ShaderEffects.h"
 #include "efx/TextEffect.h"
@@ -24,7 +25,8 @@ void registerEFXClasses()
     registry.registerClass<SpiralBlurEffect, SpiralBlurEffectCreator>("SpiralBlurEffect");
     // DiffusionEffect, CreationRaysEffect, CreationQuadsEffect,
     // BlocksEffect, DistortEffect, BitmapExplosionEffect, KnifeExplosionEffect,
-    // SplineBrushEffect, DeformerEffect, TunnelEffect, SceneEffect go here.
+    // SplineBrushEffect, DeformerEffect, TunnelEffect go here.
+    registry.registerClass<SceneEffect, SceneEffectCreator>("SceneEffect");
     registry.registerClass<TrackResource, TrackResourceCreator>("TrackResource");
     // TentacleEffect goes here.
     registry.registerClass<BlurEffect, BlurEffectCreator>("BlurEffect");

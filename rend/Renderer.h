@@ -99,7 +99,12 @@ public:
     const SceneCamera* camera() const { return camera_; }
     // Plane i (a, b, c, d) of the current camera's view frustum, i in 0..5.
     const float* frustumPlane(int i) const { return frustum_[i]; }
+    // Rebuilds the frustum from the matrices loaded now, for drawing
+    // without a camera of the renderer's.
+    void updateFrustum() { rebuildFrustum(); }
     int windowWidth() const { return windowWidth_; }
+    // x, y, width, height as resetViewport set them.
+    const int* viewport() const { return viewport_; }
     int windowHeight() const { return windowHeight_; }
 
     // Fixed-function lights, lowest free GL light first.
@@ -108,6 +113,18 @@ public:
     void removeLight(const SceneLight* light);
     void removeAllLights();
     uint32_t lightMask() const { return lightMask_; }
+
+    // Scene drawing, called by the scene graph's nodes.
+    // glPushMatrix, then glMultMatrixf of a transform in GL column order;
+    // popTransform undoes it.
+    void pushTransform(const float* columnOrder);
+    void popTransform();
+    void drawMesh(SceneMesh& mesh);
+    // drawMesh with GL lighting off for an unlit model while lights are on.
+    void drawModel(SceneMesh& mesh, bool lit);
+    void drawBillboard(const BillboardQuad& billboard);
+    // Draws nothing without a sprite shader.
+    void drawLightSprite(const LightSprite& sprite);
 
     // Applies the default of every kind but texture and program, unbinds
     // all textures, lights and programs.

@@ -3,6 +3,7 @@
 #include "core/Streamable.h"
 #include "math/Plane.h"
 #include "math/Vector3.h"
+#include "rend/SceneInterfaces.h"
 #include "rend/Shader.h"
 #include "vis/Bounds.h"
 #include <cstdint>
@@ -58,7 +59,7 @@ struct MeshRayHit {
 // made at its first draw; a deformable one stays in client memory so that
 // controllers can move its vertices every frame. Reading and computing never
 // touch the GL.
-class Mesh : public Core::Streamable {
+class Mesh : public Core::Streamable, public Rend::SceneMesh {
 public:
     static constexpr const char* kTypeName = "SG::Mesh";
 
@@ -123,7 +124,7 @@ public:
     void drawParts(Rend::Renderer& renderer);
     // enableArrays, drawParts, disableArrays, leaving the client array
     // state as it was.
-    void draw(Rend::Renderer& renderer);
+    void draw(Rend::Renderer& renderer) override;
     // Deletes the buffer objects (needs the GL context that made them).
     // The destructor leaves them to the GL context: a mesh may outlive it.
     void releaseBuffers();

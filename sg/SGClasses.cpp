@@ -1,18 +1,39 @@
 #include "sg/SGClasses.h"
 #include "core/CreatorRegistry.h"
+#include "sg/Camera.h"
+#include "sg/Containers.h"
+#include "sg/Light.h"
 #include "sg/Mesh.h"
 #include "sg/MeshResource.h"
+#include "sg/Model.h"
+#include "sg/Scene.h"
+#include "sg/SceneResource.h"
 
 namespace SG {
 
 void registerSGClasses()
 {
     CreatorRegistry& registry = CreatorRegistry::instance();
-    // The scene-graph classes keep these places as the others arrive:
-    // Array, Billboard, PerspectiveCamera, OrthographicCamera, Particles,
-    // Mesh, Model, ..., SceneResource, MeshResource, RadialForce, ...
+    // The other scene-graph classes take their places as they arrive.
+    registry.registerClass<Array, ArrayCreator>("Array");
+    registry.registerClass<Billboard, BillboardCreator>("Billboard");
+    registry.registerClass<PerspectiveCamera, PerspectiveCameraCreator>("PerspectiveCamera");
+    registry.registerClass<OrthographicCamera, OrthographicCameraCreator>("OrthographicCamera");
+    // Particles goes here.
     registry.registerClass<Mesh, MeshCreator>("Mesh");
+    registry.registerClass<Model, ModelCreator>("Model");
+    registry.registerClass<DirectionalLight, DirectionalLightCreator>("DirectionalLight");
+    registry.registerClass<SpotLight, SpotLightCreator>("SpotLight");
+    registry.registerClass<PointLight, PointLightCreator>("PointLight");
+    registry.registerClass<ProjectiveLight, ProjectiveLightCreator>("ProjectiveLight");
+    registry.registerClass<Switch, SwitchCreator>("Switch");
+    registry.registerClass<Group, GroupCreator>("Group");
+    // IKController, IKGoal, IKJoint and the controllers (BendController ...
+    // LazyPointsController) go here.
+    registry.registerClass<Scene, SceneCreator>("Scene");
+    registry.registerClass<SceneResource, SceneResourceCreator>("SceneResource");
     registry.registerClass<MeshResource, MeshResourceCreator>("MeshResource");
+    // RadialForce ... MorphController go here.
 }
 
 } // namespace SG

@@ -18,10 +18,11 @@ TEST(ClassRegistration, EveryNamespaceRegistersItsTableInOrder)
         "Envelope", "Vector2Envelope", "Vector3Envelope", "Vector4Envelope", "RandomFunction", "SinusFunction",
         "SawToothFunction", "InvSawToothFunction", "TriangleFunction", "QuadFunction", "FFTFunction",
         // SG, so far (the other scene-graph classes keep their places in the table as they arrive)
-        "Mesh", "MeshResource",
+        "Array", "Billboard", "PerspectiveCamera", "OrthographicCamera", "Mesh", "Model", "DirectionalLight",
+        "SpotLight", "PointLight", "ProjectiveLight", "Switch", "Group", "Scene", "SceneResource", "MeshResource",
         // EFX, so far (the other effects keep their places in the table as they arrive)
         "Track", "Sequence", "ImageEffect", "TextEffect", "RenderTargetEffect", "BoxBlurEffect",
-        "CopyTextureEffect", "RadialBlurEffect", "SpiralBlurEffect", "TrackResource", "BlurEffect", "GlowEffect",
+        "CopyTextureEffect", "RadialBlurEffect", "SpiralBlurEffect", "SceneEffect", "TrackResource", "BlurEffect", "GlowEffect",
         "DisplacementEffect", "TonemappingEffect", "PixelateEffect", "PosterizeEffect", "FilterEffect",
         "BlendEffect",
         // Rend

@@ -6,6 +6,8 @@
 #include "efx/TrackResource.h"
 #include "efx/AllClasses.h"
 #include "rend/Registries.h"
+#include "sg/Containers.h"
+#include "sg/Scene.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +37,8 @@ TEST_F(JsonForm, EveryRegisteredClassSurvivesTextAndBack)
         Ref<Core::Streamable> object = ShowBuilder::perturbed(name);
         if (auto* track = dynamic_cast<EFX::TrackResource*>(object.get()))
             track->track = Ref<EFX::Track>(new EFX::Track);
+        if (auto* scene = dynamic_cast<SG::Scene*>(object.get()))
+            scene->setRoot(Ref<SG::Node>(new SG::Group)); // a scene always has a tree
         const std::string bytes = ShowBuilder::objectBytes(*object);
         const Core::Json text = Core::Json::parse(Core::jsonText(Core::JsonWriter().writeObject(*object)));
         Ref<Core::Streamable> back = Core::JsonReader().readObject(text, kAnyObject, name);

@@ -10,6 +10,11 @@
 #include "rend/RendResources.h"
 #include "rend/States.h"
 #include "rend/TextureEnv.h"
+#include "sg/Controller.h"
+#include "sg/Node.h"
+#include "sg/Scene.h"
+#include "sg/SceneRegistry.h"
+#include "sg/SceneResource.h"
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -103,7 +108,7 @@ Ref<VectorEnvelopeT> vectorEnvelope(const std::string& className)
 
 // One variable of every class, with an envelope and a function on each
 // component that can have them; functions cycle through every class.
-void addVariables(EFX::Node& node)
+void addVariables(Core::VariableMap& node)
 {
     const std::vector<std::string> functions = classesOf<Core::Function>();
     size_t nextFunction = 0;
@@ -167,7 +172,7 @@ std::string everyClassPackage()
 
     // Plain resources, each class under a file-like name.
     for (const std::string& className : classesOf<Core::Resource>()) {
-        if (className == "RendResource" || className == "TrackResource")
+        if (className == "RendResource" || className == "TrackResource" || className == "SceneResource")
             continue;
         Ref<Core::Resource> resource = make<Core::Resource>(className);
         resource->setName(className + ".bin");
@@ -207,6 +212,29 @@ std::string everyClassPackage()
     Rend::ShaderRegistry::instance().add(make<Rend::Shader>("Shader"));
     format->add(Ref<Core::Resource>(new Rend::RendResource));
 
+    // The scenes: one node of every class, each carrying one controller of
+    // every class, under a root; camera entries naming a node and nothing.
+    SG::SceneRegistry::instance().clear();
+    Ref<SG::Scene> scene = make<SG::Scene>("Scene");
+    Ref<SG::Node> root = make<SG::Node>("Group");
+    std::string someNode;
+    for (const std::string& className : classesOf<SG::Node>()) {
+        Ref<SG::Node> node = make<SG::Node>(className);
+        for (const std::string& controllerClass : classesOf<SG::Controller>()) {
+            Ref<SG::Controller> controller = make<SG::Controller>(controllerClass);
+            addVariables(*controller);
+            node->addController(controller);
+        }
+        node->addChild(make<SG::Node>("Group"));
+        root->addChild(node);
+        someNode = node->name();
+    }
+    scene->setRoot(root);
+    scene->addCamera(someNode, 2.5f);
+    scene->addCamera("no such camera", -1.0f);
+    SG::SceneRegistry::instance().add(scene);
+    format->add(Ref<Core::Resource>(new SG::SceneResource));
+
     // The track: a sequence holding one effect of every class.
     Ref<EFX::TrackResource> trackResource(new EFX::TrackResource);
     trackResource->track = make<EFX::Track>("Track");
@@ -226,6 +254,7 @@ std::string everyClassPackage()
     format->write(out);
     Rend::TextureRegistry::instance().clear();
     Rend::ShaderRegistry::instance().clear();
+    SG::SceneRegistry::instance().clear();
     return out.str();
 }
 

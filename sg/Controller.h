@@ -1,0 +1,35 @@
+#pragma once
+#include "anim/VariableMap.h"
+#include "core/CreatorRegistry.h"
+#include <string>
+
+namespace SG {
+
+class Node;
+
+// An animatable object attached to a scene node. Every frame, after the
+// node's own onUpdate and before its transforms are recomputed, the node
+// updates each of its controllers at the frame time. The node the
+// controller drives is the owner of its variable map, set when it is
+// attached; a controller without one does nothing.
+class Controller : public Core::VariableMap {
+public:
+    static constexpr const char* kTypeName = "SG::Controller";
+
+    explicit Controller(const std::string& name = std::string()) : name_(name) {}
+    void fields(Core::FieldVisitor& v) override;
+
+    virtual void update(float time) = 0;
+    // True for the controller that drives its node's pivot, position and
+    // rotation; the node then reads those through it at other times.
+    virtual bool drivesTransform() const { return false; }
+
+    const std::string& name() const { return name_; }
+    // The node this controller is attached to, or null.
+    Node* target() const;
+
+private:
+    std::string name_; // a label; read from the stream over the class's own
+};
+
+} // namespace SG

@@ -1,0 +1,37 @@
+#pragma once
+#include "core/CreatorRegistry.h"
+#include "sg/Mesh.h"
+#include "sg/Node.h"
+#include <string>
+#include <vector>
+
+namespace SG {
+
+// A node that draws a mesh. When the mesh is deformable, the model keeps
+// its vertex positions as a rest pose and, while controllers are attached,
+// puts them back every frame before the controllers deform them.
+class Model : public Node {
+public:
+    Model();
+    void fields(Core::FieldVisitor& v) override;
+    void onUpdate(float time) override;
+    void draw(Rend::Renderer& renderer) override;
+
+    // A null mesh keeps the current one. Takes the rest pose of a
+    // deformable mesh and the mesh's bounds.
+    void setMesh(const Ref<Mesh>& mesh);
+    Mesh* mesh() const { return mesh_.get(); }
+    // The name the model was read with, kept (and written) even when no
+    // mesh of that name was loaded.
+    const std::string& meshName() const { return meshName_; }
+    const std::vector<Math::Vector3>& restPositions() const { return restPositions_; }
+
+private:
+    Ref<Mesh> mesh_;
+    std::string meshName_;
+    std::vector<Math::Vector3> restPositions_;
+};
+
+ZORVO_CREATOR(Model);
+
+} // namespace SG
