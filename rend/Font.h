@@ -22,8 +22,8 @@ public:
     Font() = default;
     ~Font() override;
 
-    // Rasterises the font file held in the resource at `size` pixels; the
-    // GL context must be current. Throws "FT_Init_FreeType failed",
+    // Rasterises the font file held in the resource at `size` pixels,
+    // replacing glyphs loaded before; the GL context must be current. Throws "FT_Init_FreeType failed",
     // "FT_New_Face failed (there is probably a problem with your font file)",
     // "FT_Load_Glyph failed", "FT_Get_Glyph failed" or, above kMaxSize,
     // "font size out of range".
@@ -38,6 +38,7 @@ public:
     // Text state: blending, alpha test, no depth test, the font's lists.
     void beginText() const;
     // Draws each line of `text` below the previous one (size / 0.63 apart).
+    // Bytes 128..255 draw nothing.
     void drawText(float x, float y, const std::string& text) const;
     void drawText(float x, float y, const char* text) const;
     // printf-style formatting into 256 bytes (longer output is cut). The
@@ -54,6 +55,8 @@ public:
 
 private:
     void buildGlyph(void* face, int c);
+    // Deletes the glyph lists and textures; the GL context must be current.
+    void deleteGL();
 
     std::vector<uint32_t> textures_; // glyph texture of character c at index c
     uint32_t listBase_ = 0;
