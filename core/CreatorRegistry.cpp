@@ -79,8 +79,7 @@ Ref<Core::Streamable> CreatorRegistry::readObject(std::istream& in, Core::Binary
     } catch (...) {
         // A tree cut short by an error goes with this reference: its back
         // references alone would keep it.
-        if (auto* node = dynamic_cast<Core::Node*>(object.get()))
-            node->releaseTree();
+        Core::releaseTreeOf(object.get());
         throw;
     }
     return object;

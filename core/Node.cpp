@@ -47,4 +47,10 @@ void Node::releaseTree()
     }
 }
 
+void releaseTreeOf(Streamable* object)
+{
+    if (auto* node = dynamic_cast<Node*>(object))
+        node->releaseTree();
+}
+
 } // namespace Core

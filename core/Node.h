@@ -49,4 +49,8 @@ private:
     std::vector<Ref<Node>> children_;
 };
 
+// releaseTree() when `object` is a tree node, for code that drops objects
+// of any class it made (a read cut short, a default instance looked at).
+void releaseTreeOf(Streamable* object);
+
 } // namespace Core

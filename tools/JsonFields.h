@@ -107,6 +107,8 @@ public:
 class JsonReader : public FieldVisitor {
 public:
     explicit JsonReader(std::string baseDirectory = ".") : baseDirectory_(std::move(baseDirectory)) {}
+    // Frees the default instances kept for comparison.
+    ~JsonReader() override;
 
     // Fills `object` from a JSON object without a class key.
     void readFields(const Json& json, Streamable& object, const std::string& place = "");
