@@ -39,6 +39,8 @@ public:
     Node* owner() const { return owner_.get(); }
     // A null owner leaves the old one in place.
     void setOwner(const Ref<Node>& owner) { owner_ = owner; }
+    // Forgets the owner, which usually holds this variable.
+    void releaseOwner() { owner_.reset(); }
 
 protected:
     // After a setValue: a rebuild-flagged variable makes its owner rebuild

@@ -43,6 +43,13 @@ void VariableMap::addVariable(const std::string& name, const Ref<Variable>& vari
     add(variable);
 }
 
+void VariableMap::releaseOwners()
+{
+    owner_.reset();
+    for (const auto& entry : variables_)
+        entry.second->releaseOwner();
+}
+
 Ref<Variable> VariableMap::getVariable(const std::string& name) const
 {
     auto found = variables_.find(name);

@@ -17,6 +17,9 @@ public:
     // Variables added from now on take this owner; a null owner changes nothing.
     void setOwner(const Ref<Node>& owner) { owner_ = owner; }
     Node* owner() const { return owner_.get(); }
+    // Drops the map's and its variables' owner references (part of
+    // Node::releaseTree: the owner usually holds this map).
+    void releaseOwners();
 
     // Files the variable under its name, replacing one of the same name.
     void add(const Ref<Variable>& variable);

@@ -8,10 +8,15 @@ namespace Core {
 // deletes the object.
 class Countable {
 public:
-    Countable() = default;
+    Countable() { ++liveObjects_; }
     Countable(const Countable&) = delete;
     Countable& operator=(const Countable&) = delete;
-    virtual ~Countable() = default;
+    virtual ~Countable() { --liveObjects_; }
+
+    // Counted objects alive in the process, so that tests can tell that
+    // unloading a show freed all of it. A plain count: objects are made and
+    // dropped on the main thread only.
+    static int64_t liveObjects() { return liveObjects_; }
 
     void retain() { ++refCount_; }
     int32_t release()
@@ -26,6 +31,7 @@ public:
 
 private:
     int32_t refCount_ = 0;
+    static inline int64_t liveObjects_ = 0;
 };
 
 } // namespace Core

@@ -1,4 +1,5 @@
 #include "core/CreatorRegistry.h"
+#include "core/Node.h"
 #include <istream>
 #include <ostream>
 #include <stdexcept>
@@ -68,11 +69,18 @@ Ref<Core::Streamable> CreatorRegistry::readObject(std::istream& in, Core::Binary
     Ref<Core::Streamable> object = create(name);
     if (!object)
         return object;
-    if (mode == Core::BinaryReader::Mode::Live) {
-        object->read(in);
-    } else {
-        Core::BinaryReader reader(in, mode);
-        object->fields(reader);
+    try {
+        if (mode == Core::BinaryReader::Mode::Live) {
+            object->read(in);
+        } else {
+            Core::BinaryReader reader(in, mode);
+            object->fields(reader);
+        }
+    } catch (...) {
+        // A tree cut short by an error goes with this reference: its back
+        // references alone would keep it.
+        Core::releaseTreeOf(object.get());
+        throw;
     }
     return object;
 }

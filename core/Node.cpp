@@ -36,4 +36,21 @@ void Node::createResourcesTree()
         children_[i]->createResourcesTree();
 }
 
+void Node::releaseTree()
+{
+    releaseBackReferences();
+    for (const Ref<Node>& child : children_) {
+        child->releaseTree();
+        // A child that was added to a later parent as well answers to that one.
+        if (child->parent_.get() == this)
+            child->parent_.reset();
+    }
+}
+
+void releaseTreeOf(Streamable* object)
+{
+    if (auto* node = dynamic_cast<Node*>(object))
+        node->releaseTree();
+}
+
 } // namespace Core

@@ -7,7 +7,9 @@
 namespace Core {
 
 // A named tree node with counted children. Child and parent reference each
-// other; that cycle is left to process exit.
+// other, and derived nodes may hold more references back up the tree (an
+// effect's variables hold their owner); whoever drops a tree for good
+// breaks those cycles with releaseTree(), or the tree outlives its holders.
 class Node : public virtual Streamable {
 public:
     static constexpr const char* kTypeName = "Core::Node";
@@ -31,11 +33,24 @@ public:
     Ref<Node> findNode(const std::string& name);
     // createResources on this node, then on each subtree in order.
     void createResourcesTree();
+    // Drops the back references of this subtree: each child's reference to
+    // its parent and what releaseBackReferences() drops. The children stay,
+    // so the tree is freed when its last holder lets go of the root.
+    void releaseTree();
+
+protected:
+    // References this node holds back to itself or up its tree, besides its
+    // parent; none here.
+    virtual void releaseBackReferences() {}
 
 private:
     std::string name_;
     Ref<Node> parent_;
     std::vector<Ref<Node>> children_;
 };
+
+// releaseTree() when `object` is a tree node, for code that drops objects
+// of any class it made (a read cut short, a default instance looked at).
+void releaseTreeOf(Streamable* object);
 
 } // namespace Core

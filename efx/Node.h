@@ -27,6 +27,11 @@ public:
     float startTime = 0.0f;
     float endTime = 0.0f;
     int32_t drawMode = 0; // copied from "DrawMode" by effects; never stored
+
+protected:
+    // The node owns its own variable map, so it holds itself and each of
+    // its variables holds it: these references go with the tree's.
+    void releaseBackReferences() override { releaseOwners(); }
 };
 
 } // namespace EFX

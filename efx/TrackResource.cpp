@@ -10,6 +10,18 @@ TrackResource::TrackResource()
     setName("track.efx");
 }
 
+TrackResource::~TrackResource()
+{
+    dropTrack();
+}
+
+void TrackResource::dropTrack()
+{
+    if (track)
+        track->releaseTree();
+    track.reset();
+}
+
 void TrackResource::fields(Core::FieldVisitor& v)
 {
     if (!v.reading()) {
@@ -32,7 +44,7 @@ void TrackResource::fields(Core::FieldVisitor& v)
             throw std::runtime_error("unsupported effect resource version");
         if (effectFlags_ != 0)
             throw std::runtime_error("unsupporte effect resource flags");
-        track.reset();
+        dropTrack();
     }
     Core::objectField(v, "track", track);
 }

@@ -25,6 +25,16 @@ double secondsBetween(WallClock::time_point from, WallClock::time_point to)
 }
 
 struct Music {
+    // Also at exit, when a fatal error ends the process with the music
+    // playing: the output stops, and its callback has returned, before the
+    // stream and the bytes it decodes go (the members alone would go the
+    // other way round).
+    ~Music()
+    {
+        output.reset();
+        stream.reset();
+    }
+
     std::unique_ptr<AudioOutput> output;
     std::unique_ptr<MusicStream> stream;
     // Holds the bytes the decoder reads while the stream exists.

@@ -2,6 +2,7 @@
 #include "platform/PBufferFBO.h"
 #include <GL/glew.h>
 #include <SDL.h>
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -167,12 +168,21 @@ void RendererSDL::shutdown()
     if (closed_)
         return;
     closed_ = true;
-    unload();
+    // The renderer's GL objects and the window go even when unloading
+    // fails; the failure is passed on afterwards.
+    std::exception_ptr failure;
+    try {
+        unload();
+    } catch (...) {
+        failure = std::current_exception();
+    }
     releaseAll();
     if (window_) {
         SDL_ShowCursor(SDL_ENABLE);
         destroyWindow();
     }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool RendererSDL::pumpMessages()

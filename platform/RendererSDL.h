@@ -21,7 +21,8 @@ public:
     // create OpenGL context", "Unable to make OpenGL context current" or
     // "glewInit() failed" (SDL's reason may follow on a second line).
     void init() override;
-    // unload(), releaseAll(), cursor back on. Runs once, from closeWindow().
+    // unload(), releaseAll(), cursor back on, window closed. Runs once; a
+    // failure of unload() is rethrown after the rest has run.
     void shutdown() override;
     // Handles at most one pending event (with waitForMessages: waits for
     // one). False once the window has closed.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,21 +75,72 @@ void PngFrameSink::write(const std::vector<uint8_t>& rgba, int width, int height
     writePng(directory_ + name, rgba, width, height);
 }
 
+MusicFile::MusicFile(const std::vector<uint8_t>& bytes)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zorvo-music-XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0)
+        throw std::runtime_error("unable to write the music for ffmpeg");
+    path_ = pattern;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    const bool closed = close(fd) == 0;
+    if (done != bytes.size() || !closed)
+        throw std::runtime_error("unable to write the music for ffmpeg");
+}
+
+MusicFile::~MusicFile()
+{
+    if (!path_.empty())
+        std::remove(path_.c_str());
+}
+
+namespace {
+
+// Starts `args` (args[0] found on PATH) with its standard input reading from
+// a pipe whose writing end is returned. Everything is prepared before the
+// child exists: the child only rearranges its input and runs the program.
+pid_t spawnWithInputPipe(const std::vector<std::string>& args, int& writeEnd)
+{
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::string("unable to start ffmpeg: ") + std::strerror(errno));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    pid_t child = -1;
+    const int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[0]);
+    if (error != 0) {
+        close(fds[1]);
+        throw std::runtime_error(std::string("unable to start ffmpeg: ") + std::strerror(error));
+    }
+    writeEnd = fds[1];
+    return child;
+}
+
+} // namespace
+
 VideoFrameSink::VideoFrameSink(const std::string& path, int width, int height, int fps,
                                const std::vector<uint8_t>& music, double musicStart)
 {
-    // ffmpeg finds the music's format from its content; the file is ours alone.
-    if (!music.empty()) {
-        char pattern[] = "/tmp/zorvo-music-XXXXXX";
-        const int fd = mkstemp(pattern);
-        if (fd < 0)
-            throw std::runtime_error("unable to write the music for ffmpeg");
-        musicFile_ = pattern;
-        const bool written = ::write(fd, music.data(), music.size()) == static_cast<ssize_t>(music.size());
-        close(fd);
-        if (!written)
-            throw std::runtime_error("unable to write the music for ffmpeg");
-    }
+    // ffmpeg finds the music's format from its content.
+    if (!music.empty())
+        music_ = std::make_unique<MusicFile>(music);
 
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const std::string rate = std::to_string(fps);
@@ -96,39 +148,17 @@ VideoFrameSink::VideoFrameSink(const std::string& path, int width, int height, i
     std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
                                      "-f", "rawvideo", "-pixel_format", "rgba", "-video_size", size,
                                      "-framerate", rate, "-i", "pipe:0"};
-    if (!musicFile_.empty()) {
+    if (music_) {
         // The music is padded with silence and cut where the frames end: the
         // video lasts as long as the track, whether the music ends before it
         // or goes on after it.
         args.insert(args.end(),
-                    {"-ss", start, "-i", musicFile_, "-map", "0:v", "-map", "1:a", "-af", "apad", "-shortest"});
+                    {"-ss", start, "-i", music_->path(), "-map", "0:v", "-map", "1:a", "-af", "apad", "-shortest"});
     }
     args.insert(args.end(), {"-vf", "vflip", "-pix_fmt", "yuv420p", path});
 
-    int fds[2];
-    if (pipe(fds) != 0)
-        throw std::runtime_error("unable to start ffmpeg");
-    const pid_t child = fork();
-    if (child < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        throw std::runtime_error("unable to start ffmpeg");
-    }
-    if (child == 0) {
-        dup2(fds[0], STDIN_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execvp("ffmpeg", argv.data()); // no shell: names are passed as they are
-        std::fprintf(stderr, "zorvo: unable to run ffmpeg: %s\n", std::strerror(errno));
-        _exit(127);
-    }
-    close(fds[0]);
-    pipe_ = fds[1];
-    process_ = child;
+    // No shell: names are passed as they are.
+    process_ = spawnWithInputPipe(args, pipe_);
     std::signal(SIGPIPE, SIG_IGN); // a dead ffmpeg shows as a failed write instead
 }
 
@@ -138,8 +168,6 @@ VideoFrameSink::~VideoFrameSink()
         close(pipe_);
     if (process_ > 0)
         waitpid(process_, nullptr, 0);
-    if (!musicFile_.empty())
-        std::remove(musicFile_.c_str());
 }
 
 void VideoFrameSink::write(const std::vector<uint8_t>& rgba, int, int)

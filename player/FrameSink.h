@@ -26,11 +26,28 @@ private:
     int index_ = 0;
 };
 
+// Music bytes in a file of their own in $TMPDIR (else /tmp), for ffmpeg to
+// read; the file is removed when the object goes, whatever the way out.
+class MusicFile {
+public:
+    // Throws "unable to write the music for ffmpeg".
+    explicit MusicFile(const std::vector<uint8_t>& bytes);
+    ~MusicFile();
+    MusicFile(const MusicFile&) = delete;
+    MusicFile& operator=(const MusicFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 // A video encoded by ffmpeg through a pipe, with the music muxed in (padded
 // with silence or cut to the length of the frames).
 class VideoFrameSink : public FrameSink {
 public:
-    // music: the music file's bytes (may be empty), heard from musicStart seconds.
+    // music: the music file's bytes (may be empty), heard from musicStart
+    // seconds. Throws "unable to start ffmpeg: <reason>" when ffmpeg cannot
+    // be run.
     VideoFrameSink(const std::string& path, int width, int height, int fps, const std::vector<uint8_t>& music,
                    double musicStart);
     ~VideoFrameSink() override;
@@ -38,9 +55,9 @@ public:
     void finish() override;
 
 private:
+    std::unique_ptr<MusicFile> music_;
     int pipe_ = -1;
     int process_ = -1;
-    std::string musicFile_;
 };
 
 // Whether an output name asks for a video (.mp4, .mkv, .webm) rather than PNG frames.

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 
 namespace {
@@ -77,8 +78,11 @@ Player::Player(const PlayerOptions& options) : options_(options)
 
 Player::~Player()
 {
-    font_.reset();
-    track_.reset();
+    // A fatal error can leave the show loaded. It goes now, while the GL
+    // context exists, and a capture is dropped unfinished.
+    capture_.reset();
+    if (window())
+        shutdown();
 }
 
 std::string Player::choosePackage(const std::string& named)
@@ -120,6 +124,7 @@ void Player::load()
 
     Ref<EFX::TrackResource> trackResource = refCast<EFX::TrackResource>(reader->get("track.efx"));
     if (trackResource && trackResource->track) {
+        trackResource_ = trackResource;
         track_ = trackResource->track;
         track_->createResourcesTree();
     }
@@ -162,12 +167,34 @@ void Player::captureFrame()
 
 void Player::unload()
 {
+    // A capture that cannot be completed is a fatal error, reported once the
+    // show is gone.
+    std::exception_ptr captureFailure;
     if (capture_) {
         std::fprintf(stderr, "\ncaptured %d frames into %s\n", capturedFrames_, options_.capture.c_str());
         std::unique_ptr<FrameSink> sink = std::move(capture_);
-        sink->finish();
+        try {
+            sink->finish();
+        } catch (...) {
+            captureFailure = std::current_exception();
+        }
     }
     Audio::shutdownAudio();
+    releaseShow();
+    if (captureFailure)
+        std::rethrow_exception(captureFailure);
+}
+
+void Player::releaseShow()
+{
+    // Effects, variables and their trees hold each other: the tree is
+    // broken first, so that dropping it frees every object, texture,
+    // program and display list of the show while the GL context exists.
+    if (track_)
+        track_->releaseTree();
+    track_.reset();
+    trackResource_.reset();
+    font_.reset();
     Rend::ShaderRegistry::destroyInstance();
     Rend::TextureRegistry::destroyInstance();
     Rend::FontRegistry::destroyInstance();

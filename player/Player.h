@@ -1,6 +1,7 @@
 #pragma once
 #include "core/ProgressCallback.h"
 #include "efx/Track.h"
+#include "efx/TrackResource.h"
 #include "platform/ApplicationAdapter.h"
 #include "player/FrameSink.h"
 #include "player/PlayerOptions.h"
@@ -22,6 +23,9 @@ public:
     ~Player() override;
 
     void load() override;
+    // Finishes a capture, closes the audio and frees the whole show: every
+    // object, texture, program and display list, while the GL context
+    // exists. Throws, after all that, when the capture could not be completed.
     void unload() override;
     void update(float seconds) override;
     void draw() override;
@@ -37,11 +41,14 @@ public:
     int capturedFrames() const { return capturedFrames_; }
 
 private:
+    void releaseShow();
     void startCapture(const Ref<Core::Resource>& music);
     void captureFrame();
 
     PlayerOptions options_;
     Ref<EFX::Track> track_;
+    // Owns the track's tree and breaks it when dropped.
+    Ref<EFX::TrackResource> trackResource_;
     Ref<Rend::Font> font_;
 
     // Off-line capture: the clock is the frame counter, not the music.

@@ -83,10 +83,17 @@ GlyphCoverage coverageOf(FT_Library library, const FT_Bitmap& bitmap)
 
 Font::~Font()
 {
+    deleteGL();
+}
+
+void Font::deleteGL()
+{
     if (listBase_ != 0)
         glDeleteLists(listBase_, kGlyphCount);
+    listBase_ = 0;
     if (!textures_.empty())
         glDeleteTextures(kGlyphCount, textures_.data());
+    textures_.clear();
 }
 
 void Font::load(const Core::Resource& resource, int32_t size)
@@ -108,6 +115,8 @@ void Font::load(const Core::Resource& resource, int32_t size)
     }
     FT_Set_Char_Size(session.face, FT_F26Dot6(size) * 64, FT_F26Dot6(size) * 64, 96, 96);
 
+    // Loading again replaces the glyphs: the old lists and textures go first.
+    deleteGL();
     listBase_ = glGenLists(kGlyphCount);
     textures_.assign(kGlyphCount, 0);
     glGenTextures(kGlyphCount, textures_.data());
@@ -230,12 +239,20 @@ void Font::drawText(float x, float y, const std::string& text) const
 {
     const float spacing = size_ / 0.63f;
     size_t start = 0;
+    std::string glyphs;
     for (int line = 0;; ++line) {
         size_t end = text.find('\n', start);
         const size_t length = (end == std::string::npos ? text.size() : end) - start;
+        // Only bytes 0..127 have lists of ours: the names after them may
+        // belong to another font, so higher bytes draw nothing, as their
+        // advance of 0 says.
+        glyphs.clear();
+        for (size_t i = start; i < start + length; ++i)
+            if (!(uint8_t(text[i]) & 0x80))
+                glyphs.push_back(text[i]);
         glPushMatrix();
         glTranslatef(x, y + float(line) * spacing, 0.0f);
-        glCallLists(GLsizei(length), GL_UNSIGNED_BYTE, text.data() + start);
+        glCallLists(GLsizei(glyphs.size()), GL_UNSIGNED_BYTE, glyphs.data());
         glPopMatrix();
         if (end == std::string::npos)
             break;

@@ -22,8 +22,8 @@ public:
     Font() = default;
     ~Font() override;
 
-    // Rasterises the font file held in the resource at `size` pixels; the
-    // GL context must be current. Throws "FT_Init_FreeType failed",
+    // Rasterises the font file held in the resource at `size` pixels,
+    // replacing glyphs loaded before; the GL context must be current. Throws "FT_Init_FreeType failed",
     // "FT_New_Face failed (there is probably a problem with your font file)",
     // "FT_Load_Glyph failed", "FT_Get_Glyph failed" or, above kMaxSize,
     // "font size out of range".
@@ -39,6 +39,7 @@ public:
     // Drawing modes that set no blending of their own blend as text does.
     void beginText() const;
     // Draws each line of `text` below the previous one (size / 0.63 apart).
+    // Bytes 128..255 draw nothing.
     void drawText(float x, float y, const std::string& text) const;
     void drawText(float x, float y, const char* text) const;
     // printf-style formatting into 256 bytes (longer output is cut). The
@@ -56,6 +57,8 @@ public:
 
 private:
     void buildGlyph(void* face, int c);
+    // Deletes the glyph lists and textures; the GL context must be current.
+    void deleteGL();
 
     std::vector<uint32_t> textures_; // glyph texture of character c at index c
     uint32_t listBase_ = 0;

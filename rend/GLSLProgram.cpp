@@ -111,14 +111,34 @@ void GLSLProgram::load(const uint8_t* data, size_t size)
     compile();
 }
 
+namespace {
+// Compiles a shader of our own unless another program lends one.
+void compileOwnShader(uint32_t& shader, bool& owned, GLenum kind, const std::string& source)
+{
+    if (shader != 0)
+        return;
+    shader = compileShader(kind, source);
+    owned = true;
+}
+} // namespace
+
+void GLSLProgram::deleteShaders()
+{
+    // A shader still attached to another program that borrowed it is only
+    // marked by the GL, and goes with that program's last detach.
+    if (ownsVertexShader_ && vertexShader_ != 0)
+        glDeleteObjectARB(vertexShader_);
+    if (ownsFragmentShader_ && fragmentShader_ != 0)
+        glDeleteObjectARB(fragmentShader_);
+    ownsVertexShader_ = ownsFragmentShader_ = false;
+}
+
 void GLSLProgram::compile()
 {
     if (!available() || handle != 0)
         return;
-    if (vertexShader_ == 0)
-        vertexShader_ = compileShader(GL_VERTEX_SHADER_ARB, vertexSource_);
-    if (fragmentShader_ == 0)
-        fragmentShader_ = compileShader(GL_FRAGMENT_SHADER_ARB, fragmentSource_);
+    compileOwnShader(vertexShader_, ownsVertexShader_, GL_VERTEX_SHADER_ARB, vertexSource_);
+    compileOwnShader(fragmentShader_, ownsFragmentShader_, GL_FRAGMENT_SHADER_ARB, fragmentSource_);
     handle = glCreateProgramObjectARB();
     glAttachObjectARB(handle, vertexShader_);
     glAttachObjectARB(handle, fragmentShader_);
@@ -201,6 +221,7 @@ void GLSLProgram::deleteGL()
     if (!available() || handle == 0)
         return;
     glDeleteObjectARB(handle);
+    deleteShaders();
     handle = 0;
     vertexShader_ = 0;
     fragmentShader_ = 0;
@@ -220,13 +241,11 @@ int32_t GLSLProgram::uniformLocation(const std::string& uniform) const
 {
     if (!available())
         return -1;
-    for (const Entry& entry : uniforms_) {
-        if (entry.name != uniform)
-            continue;
-        if (glGetUniformLocationARB(handle, uniform.c_str()) != entry.value)
-            throw std::runtime_error("uniform location failed to give right result");
-        return entry.value;
-    }
+    // The locations were looked up once, after linking; they hold until
+    // the program is linked again.
+    for (const Entry& entry : uniforms_)
+        if (entry.name == uniform)
+            return entry.value;
     return -1;
 }
 

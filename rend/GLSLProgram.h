@@ -41,14 +41,15 @@ public:
     // Compiles and links once (while the program handle is 0). Throws
     // "GLSL LOG:\n" and the info logs when linking or validation fails.
     void compile() override;
-    // Keeps the shader objects: other programs may share them.
+    // Deletes the program and the shaders it compiled itself; a shader
+    // lent to another program lives on (in the GL) while that one uses it.
     void deleteGL() override;
     // Parses the file and compiles it when both sections are present.
     void load(const uint8_t* data, size_t size) override;
 
     int32_t samplerUnit(const std::string& sampler) const override;
-    // The location of a non-sampler uniform; -1 (ignored by the GL) for a
-    // name that is not one.
+    // The location of a non-sampler uniform, as found after linking; -1
+    // (ignored by the GL) for a name that is not one.
     int32_t uniformLocation(const std::string& uniform) const;
     // The program must be in use.
     void setUniform(const std::string& uniform, float x);
@@ -67,10 +68,14 @@ public:
 
 private:
     void assignSamplerUnits();
+    void deleteShaders();
     [[noreturn]] void throwLog();
 
     uint32_t vertexShader_ = 0;
     uint32_t fragmentShader_ = 0;
+    // Whether the shader was compiled here rather than lent by another program.
+    bool ownsVertexShader_ = false;
+    bool ownsFragmentShader_ = false;
     std::string vertexSource_;
     std::string fragmentSource_;
     std::vector<Entry> samplers_;

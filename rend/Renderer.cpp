@@ -276,10 +276,14 @@ void Renderer::bindTexture(int unit, Texture* texture)
     if (textureUnit_[unit])
         unbindTexture(unit, textureUnit_[unit].get());
     activateUnit(unit);
-    if (texture) {
-        texture->bind();
-        textureUnit_[unit] = Ref<Texture>(texture);
+    if (!texture) {
+        // An empty unit holds nothing: the texture may then be freed, and
+        // unbindAllTextures no longer touches it.
+        textureUnit_[unit].reset();
+        return;
     }
+    texture->bind();
+    textureUnit_[unit] = Ref<Texture>(texture);
 }
 
 void Renderer::unbindTexture(int unit, Texture* texture)
@@ -433,8 +437,11 @@ void Renderer::setRenderTarget(const std::string& name)
 {
     if (currentRenderTarget_)
         currentRenderTarget_->end();
-    if (name == "screen")
+    if (name == "screen") {
+        // Forgotten, so that a later unknown name cannot draw into it again.
+        currentRenderTarget_.reset();
         return;
+    }
     for (const Ref<PBuffer>& target : renderTargets_) {
         if (target->name != name)
             continue;
@@ -457,9 +464,20 @@ void Renderer::releaseAll()
     lights_.clear();
     lightSlotCount_ = 0;
     lightMask_ = 0;
+    // The GL objects of textures, programs and buffers held here go now,
+    // while the context still exists.
+    for (Ref<Texture>& texture : textureUnit_)
+        texture.reset();
+    currentVertexProgram_.reset();
+    currentFragmentProgram_.reset();
+    currentGLSLProgram_.reset();
+    programFlags = 0;
     vertexPrograms_.clear();
     fragmentPrograms_.clear();
     glslPrograms_.clear();
+    if (currentRenderTarget_)
+        currentRenderTarget_->end();
+    currentRenderTarget_.reset();
     for (const Ref<PBuffer>& target : renderTargets_)
         target->destroy();
     renderTargets_.clear();

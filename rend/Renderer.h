@@ -130,7 +130,7 @@ public:
     // all textures, lights and programs.
     void resetStates();
 
-    // Texture units 0..7.
+    // Texture units 0..7. Binding null empties the unit.
     void bindTexture(int unit, Texture* texture);
     void unbindTexture(int unit, Texture* texture);
     void unbindAllTextures();
@@ -156,7 +156,7 @@ public:
     // Bit 0 ARB vertex program bound, bit 1 ARB fragment program, bit 2 GLSL.
     uint32_t programFlags = 0;
 
-    // Render targets; "screen" is the window.
+    // Render targets; "screen" is the window and leaves no target current.
     Ref<PBuffer> createRenderTarget(const std::string& name, int width, int height, int flags);
     void setRenderTarget(const std::string& name);
     PBuffer* currentRenderTarget() const { return currentRenderTarget_.get(); }
@@ -185,8 +185,9 @@ public:
     // Applies the default of a kind (what restoring a state means).
     void applyDefaultState(int32_t kind);
 
-    // Releases the default states, camera, lights, programs and render
-    // targets. Called by the window teardown.
+    // Releases the default states, camera, lights, texture units, programs
+    // and render targets. Called by the window teardown while the GL
+    // context still exists.
     void releaseAll();
 
     // One bit per state kind (StateKind); a clear bit is never applied.

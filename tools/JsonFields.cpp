@@ -1,5 +1,6 @@
 #include "tools/JsonFields.h"
 #include "core/CreatorRegistry.h"
+#include "core/Node.h"
 #include "anim/VariableMap.h"
 #include <cinttypes>
 #include <cmath>
@@ -433,9 +434,15 @@ Ref<Streamable> JsonReader::readObject(const Json& json, const ObjectType& type,
     Ref<Streamable> object = CreatorRegistry::instance().create(className);
     if (!object)
         fail(joinPlace(place, "class"), "unknown class \"" + className + "\"");
-    if (!type.accepts(object.get()))
-        fail(joinPlace(place, "class"), "class \"" + className + "\" is not a " + type.name);
-    fill(*object, merged(defaultsOf(className), json), json, place, className, false);
+    try {
+        if (!type.accepts(object.get()))
+            fail(joinPlace(place, "class"), "class \"" + className + "\" is not a " + type.name);
+        fill(*object, merged(defaultsOf(className), json), json, place, className, false);
+    } catch (...) {
+        // A tree cut short goes with this reference: its back references alone would keep it.
+        releaseTreeOf(object.get());
+        throw;
+    }
     return object;
 }
 
@@ -884,8 +891,15 @@ const Json& JsonReader::defaultsOf(const std::string& className)
     if (Ref<Streamable> instance = CreatorRegistry::instance().create(className)) {
         json = JsonWriter().writeObject(*instance);
         json.erase("class");
+        releaseTreeOf(instance.get());
     }
     return defaults_[className] = std::move(json);
+}
+
+JsonReader::~JsonReader()
+{
+    for (const auto& entry : instances_)
+        releaseTreeOf(entry.second.get());
 }
 
 Ref<Streamable> JsonReader::defaultInstance(const std::string& className)

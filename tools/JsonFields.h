@@ -116,6 +116,8 @@ public:
         : baseDirectory_(std::move(baseDirectory)), reach_(reach)
     {
     }
+    // Frees the default instances kept for comparison.
+    ~JsonReader() override;
 
     // Fills `object` from a JSON object without a class key.
     void readFields(const Json& json, Streamable& object, const std::string& place = "");

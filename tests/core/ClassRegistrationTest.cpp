@@ -1,3 +1,4 @@
+#include "Tree.h"
 #include "core/CreatorRegistry.h"
 #include "img/ImageRegistry.h"
 #include "efx/AllClasses.h"
@@ -37,7 +38,7 @@ TEST(ClassRegistration, EveryNamespaceRegistersItsTableInOrder)
 
     // Each name makes an object whose class writes back under the same name.
     for (const std::string& name : expected) {
-        Ref<Core::Streamable> object = registry.create(name);
+        Tree<Core::Streamable> object = registry.create(name);
         ASSERT_TRUE(object) << name;
         EXPECT_EQ(registry.nameOf(*object), name);
     }

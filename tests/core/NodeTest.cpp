@@ -45,6 +45,7 @@ TEST_F(Nodes, FindNodeAndCreateResourcesArePreOrder)
     EXPECT_FALSE(r->findNode("q"));
     r->createResourcesTree();
     EXPECT_EQ(created, (std::vector<std::string>{"R", "P", "Q", "S"}));
+    r->releaseTree();
 }
 
 TEST_F(Nodes, AddingAChildTwiceKeepsOneEntryAndTheFirstParent)
@@ -54,6 +55,7 @@ TEST_F(Nodes, AddingAChildTwiceKeepsOneEntryAndTheFirstParent)
     a->addChild(child);
     EXPECT_EQ(a->children().size(), 1u);
     EXPECT_EQ(child->parent(), a.get());
+    a->releaseTree();
 }
 
 TEST_F(Nodes, TreeRoundTripsByteForByte)
@@ -73,6 +75,35 @@ TEST_F(Nodes, TreeRoundTripsByteForByte)
     std::ostringstream second;
     CreatorRegistry::instance().writeObject(second, back.get());
     EXPECT_EQ(second.str(), first.str());
+    root->releaseTree();
+    back->releaseTree();
+}
+
+TEST_F(Nodes, ReleasedTreesGoWithTheirLastHolder)
+{
+    const int64_t before = Core::Countable::liveObjects();
+    {
+        Ref<TestNode> root = makeNode("root");
+        root->addChild(makeNode("left"));
+        root->children()[0]->addChild(makeNode("leaf"));
+        Ref<Core::Node> leaf = root->findNode("leaf");
+        root->releaseTree();
+        EXPECT_EQ(leaf->parent(), nullptr);
+        EXPECT_EQ(root->findNode("leaf").get(), leaf.get()) << "still walkable downwards";
+    }
+    EXPECT_EQ(Core::Countable::liveObjects(), before);
+}
+
+TEST_F(Nodes, TreeCutShortByAReadErrorIsFreed)
+{
+    // A root with two children: the first is read and attached, the second
+    // is of the wrong class.
+    const std::string bytes = std::string("TestNode\0root\0\2\0\0\0", 18) +
+                              std::string("TestNode\0a\0\0\0\0\0", 15) + std::string("Resource\0", 9);
+    const int64_t before = Core::Countable::liveObjects();
+    std::istringstream in(bytes);
+    EXPECT_THROW(CreatorRegistry::instance().readTyped<Core::Node>(in), std::runtime_error);
+    EXPECT_EQ(Core::Countable::liveObjects(), before);
 }
 
 TEST_F(Nodes, ChildOfTheWrongClassIsRefused)

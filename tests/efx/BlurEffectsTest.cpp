@@ -1,4 +1,5 @@
 #include "PostProcessFixture.h"
+#include "Tree.h"
 #include "efx/BlurEffects.h"
 #include "rend/Registries.h"
 #include "rend/Renderer.h"
@@ -37,7 +38,7 @@ struct BlurEffects : Fixture {
     template <class BlurT>
     Texels blur(const std::string& source, int radius, float twist = 0.0f)
     {
-        Ref<BlurT> effect(new BlurT);
+        Tree<BlurT> effect(new BlurT);
         setVariable(*effect, "Source", source);
         setVariable(*effect, "Destination", std::string("target"));
         setVariable(*effect, "Radius", radius);
@@ -144,7 +145,7 @@ TEST_F(BlurEffects, MissingSourceOrNonInternalDestinationDrawsNothing)
     Ref<Rend::DepthTexture> depth(new Rend::DepthTexture);
     depth->setName("depth");
     Rend::TextureRegistry::instance().add(depth);
-    Ref<EFX::SpiralBlurEffect> effect(new EFX::SpiralBlurEffect);
+    Tree<EFX::SpiralBlurEffect> effect(new EFX::SpiralBlurEffect);
     setVariable(*effect, "Source", std::string("dot"));
     setVariable(*effect, "Destination", std::string("depth"));
     effect->draw(&renderer(), 0.0f);

@@ -1,5 +1,6 @@
 #include "GLTestContext.h"
 #include "ShowFiles.h"
+#include "Tree.h"
 #include "efx/ImageEffect.h"
 #include "efx/TextEffect.h"
 #include "rend/Font.h"
@@ -47,9 +48,9 @@ float blended(int mode, float s, float d)
     }
 }
 
-Ref<EFX::ImageEffect> fullScreenImage(int mode)
+Tree<EFX::ImageEffect> fullScreenImage(int mode)
 {
-    Ref<EFX::ImageEffect> image(new EFX::ImageEffect);
+    Tree<EFX::ImageEffect> image(new EFX::ImageEffect);
     ShowFiles::set<Core::IntegerVariable>(*image, "DrawMode", mode);
     ShowFiles::set<Core::IntegerVariable>(*image, "Width", 640);
     ShowFiles::set<Core::IntegerVariable>(*image, "Height", 480);
@@ -131,7 +132,7 @@ TEST_F(EffectsGL, ModesThatSetNoBlendingInheritWhatTheLastDrawingModeEndedWith)
 TEST_F(EffectsGL, DefaultImageIsAWhiteRectangleInTheMiddle)
 {
     clearTo({0, 0, 0});
-    Ref<EFX::ImageEffect> image(new EFX::ImageEffect);
+    Tree<EFX::ImageEffect> image(new EFX::ImageEffect);
     image->createResources();
     image->draw(&renderer(), 0);
     EXPECT_TRUE(covered(320, 240));
@@ -152,7 +153,7 @@ TEST_F(EffectsGL, ImageTurnsAboutPositionPlusPivot)
     };
     for (const Case& c : cases) {
         clearTo({0, 0, 0});
-        Ref<EFX::ImageEffect> image(new EFX::ImageEffect);
+        Tree<EFX::ImageEffect> image(new EFX::ImageEffect);
         ShowFiles::set<Core::FloatVariable>(*image, "Angle", 90.0f);
         ShowFiles::set<Core::Vector2Variable>(*image, "PivotPoint", Core::Vector2Value(c.pivotX, c.pivotY));
         image->createResources();
@@ -167,7 +168,7 @@ TEST_F(EffectsGL, TextureNameChangeLooksTheTextureUpAtOnce)
     Ref<Rend::InternalTexture> texture(new Rend::InternalTexture);
     texture->setName("copy");
     Rend::TextureRegistry::instance().add(texture);
-    Ref<EFX::ImageEffect> image(new EFX::ImageEffect);
+    Tree<EFX::ImageEffect> image(new EFX::ImageEffect);
     image->createResources();
     EXPECT_FALSE(image->texture);
     ShowFiles::set<Core::StringVariable>(*image, "Texture", std::string("copy"));
@@ -186,7 +187,7 @@ TEST_F(EffectsGL, TextIsCentredOnItsPosition)
     font->name = "sans.ttf";
     Rend::FontRegistry::instance().add(font);
 
-    Ref<EFX::TextEffect> text(new EFX::TextEffect);
+    Tree<EFX::TextEffect> text(new EFX::TextEffect);
     ShowFiles::set<Core::StringVariable>(*text, "Font", std::string("sans.ttf"));
     ShowFiles::set<Core::StringVariable>(*text, "Text", std::string("HH"));
     EXPECT_EQ(text->font.get(), font.get());
@@ -206,7 +207,7 @@ TEST_F(EffectsGL, TextIsCentredOnItsPosition)
     // the box's top (y = 240 - 24): capitals 35 units tall centre near 198.
     EXPECT_NEAR((minY + maxY) / 2.0, 64 - 198 * 64 / 480.0, 2);
 
-    Ref<EFX::TextEffect> fontless(new EFX::TextEffect);
+    Tree<EFX::TextEffect> fontless(new EFX::TextEffect);
     ShowFiles::set<Core::StringVariable>(*fontless, "Text", std::string("HH"));
     clearTo({0, 0, 0});
     fontless->draw(&renderer(), 0);

@@ -1,3 +1,4 @@
+#include "Tree.h"
 #include "anim/CoreClasses.h"
 #include "efx/EFXClasses.h"
 #include "efx/Effect.h"
@@ -64,8 +65,8 @@ std::string trackResourceBytes(const Ref<EFX::Track>& track)
 
 TEST_F(EffectTree, ChildrenTakePartOnlyInsideTheirOwnAndTheirParentsRange)
 {
-    Ref<EFX::Track> track = makeNode<EFX::Track>("track", 0, 20);
-    Ref<EFX::Sequence> sequence = makeNode<EFX::Sequence>("seq", 2, 4);
+    Tree<EFX::Track> track = makeNode<EFX::Track>("track", 0, 20);
+    Tree<EFX::Sequence> sequence = makeNode<EFX::Sequence>("seq", 2, 4);
     sequence->addChild(makeNode<Probe>("inner", 0, 10));
     track->addChild(sequence);
     track->addChild(makeNode<Probe>("point", 5, 5));
@@ -85,7 +86,7 @@ TEST_F(EffectTree, ChildrenTakePartOnlyInsideTheirOwnAndTheirParentsRange)
 
 TEST_F(EffectTree, DrawPassVisitsInFileOrderAndSkipsForeignChildren)
 {
-    Ref<EFX::Track> track = makeNode<EFX::Track>("track", 0, 10);
+    Tree<EFX::Track> track = makeNode<EFX::Track>("track", 0, 10);
     track->addChild(makeNode<Probe>("first", 0, 10));
     track->addChild(makeNode<Probe>("second", 0, 10));
     track->children()[0]->addChild(makeNode<Probe>("nested", 0, 10));
@@ -95,7 +96,7 @@ TEST_F(EffectTree, DrawPassVisitsInFileOrderAndSkipsForeignChildren)
 
 TEST_F(EffectTree, NodeWithZeroRangeIsActiveOnlyAtZero)
 {
-    Ref<EFX::Sequence> sequence(new EFX::Sequence);
+    Tree<EFX::Sequence> sequence(new EFX::Sequence);
     EXPECT_EQ(sequence->name(), "Sequence");
     EXPECT_TRUE(sequence->isActiveAt(0.0f));
     EXPECT_FALSE(sequence->isActiveAt(0.001f));
@@ -104,13 +105,13 @@ TEST_F(EffectTree, NodeWithZeroRangeIsActiveOnlyAtZero)
 
 TEST_F(EffectTree, DeclaredVariables)
 {
-    Ref<EFX::Track> track(new EFX::Track);
+    Tree<EFX::Track> track(new EFX::Track);
     Core::IntegerValue bpm;
     track->evaluate("BPM", 0, &bpm);
     EXPECT_EQ(bpm.value, 60);
     EXPECT_TRUE(track->getVariable("BPM")->constantFlag());
 
-    Ref<Probe> effect(new Probe);
+    Tree<Probe> effect(new Probe);
     Ref<Core::Variable> mode = effect->getVariable("DrawMode");
     ASSERT_TRUE(mode);
     EXPECT_TRUE(mode->constantFlag());
@@ -121,7 +122,7 @@ TEST_F(EffectTree, DeclaredVariables)
 
 TEST_F(EffectTree, TrackResourceRoundTripsAndPreparesItsTree)
 {
-    Ref<EFX::Track> track = makeNode<EFX::Track>("track", 1, 9);
+    Tree<EFX::Track> track = makeNode<EFX::Track>("track", 1, 9);
     track->addChild(makeNode<Probe>("a", 1, 2));
     track->children()[0]->addChild(makeNode<Probe>("b", 1, 2));
     const std::string bytes = trackResourceBytes(track);
@@ -139,6 +140,46 @@ TEST_F(EffectTree, TrackResourceRoundTripsAndPreparesItsTree)
     std::ostringstream again;
     CreatorRegistry::instance().writeObject(again, back.get());
     EXPECT_EQ(again.str(), bytes);
+}
+
+TEST_F(EffectTree, ReleasedTreesFreeEveryNodeAndVariable)
+{
+    const int64_t before = Core::Countable::liveObjects();
+    {
+        Ref<EFX::Track> track = makeNode<EFX::Track>("track", 0, 9);
+        track->addChild(makeNode<Probe>("a", 0, 9));
+        track->children()[0]->addChild(makeNode<Probe>("b", 0, 9));
+        Ref<Probe> alone = makeNode<Probe>("alone", 0, 9);
+        track->releaseTree();
+        alone->releaseTree(); // a single effect holds itself through its variables
+        EXPECT_EQ(alone->getVariable("DrawMode")->owner(), nullptr);
+    }
+    EXPECT_EQ(Core::Countable::liveObjects(), before);
+}
+
+TEST_F(EffectTree, TrackResourceFreesTheTreesItDrops)
+{
+    Ref<EFX::Track> track = makeNode<EFX::Track>("track", 1, 9);
+    track->addChild(makeNode<Probe>("a", 1, 2));
+    const std::string bytes = trackResourceBytes(track);
+    track->releaseTree();
+    track.reset();
+
+    const int64_t before = Core::Countable::liveObjects();
+    {
+        std::istringstream in(bytes);
+        Ref<EFX::TrackResource> resource = CreatorRegistry::instance().readTyped<EFX::TrackResource>(in);
+        const int64_t withOneTree = Core::Countable::liveObjects();
+        std::istringstream again(bytes.substr(std::string("TrackResource").size() + 1));
+        resource->read(again); // the body once more: it replaces the tree
+        EXPECT_EQ(Core::Countable::liveObjects(), withOneTree);
+    }
+    EXPECT_EQ(Core::Countable::liveObjects(), before);
+
+    // Cut short inside the tree: what was read of it goes too.
+    std::istringstream cut(bytes.substr(0, bytes.rfind("Probe")) + "Resource");
+    EXPECT_THROW(CreatorRegistry::instance().readTyped<EFX::TrackResource>(cut), std::runtime_error);
+    EXPECT_EQ(Core::Countable::liveObjects(), before);
 }
 
 TEST_F(EffectTree, TrackResourceIsAlwaysNamedTrackEfx)
@@ -179,13 +220,13 @@ TEST_F(EffectTree, TrackResourceHeaderErrors)
 
 TEST_F(EffectTree, StoredVariablesReplaceDefaultsAndOthersStay)
 {
-    Ref<Probe> effect(new Probe);
+    Tree<Probe> effect(new Probe);
     effect->getVariable("DrawMode")->setHiddenFlag(false);
     static_cast<Core::IntegerVariable*>(effect->getVariable("DrawMode").get())->setValue(9);
     std::ostringstream out;
     effect->write(out);
 
-    Ref<Probe> back(new Probe);
+    Tree<Probe> back(new Probe);
     std::istringstream in(out.str());
     back->read(in);
     Core::IntegerValue mode;

@@ -2,6 +2,7 @@
 // copy, blur and shader post-processing effects.
 #include "PostProcessFixture.h"
 #include "TestFiles.h"
+#include "Tree.h"
 #include "anim/CoreClasses.h"
 #include "anim/Variable.h"
 #include "efx/BlurEffects.h"
@@ -128,7 +129,7 @@ TEST_F(PostProcessClasses, RegisteredNamesMakeTheirClassesWithTheirVariables)
 {
     for (const ClassCase& c : classCases()) {
         SCOPED_TRACE(c.name);
-        Ref<Core::Streamable> object = CreatorRegistry::instance().create(c.name);
+        Tree<Core::Streamable> object = CreatorRegistry::instance().create(c.name);
         ASSERT_TRUE(object);
         EXPECT_TRUE(typeid(*object) == c.type);
         auto* effect = dynamic_cast<EFX::Effect*>(object.get());
@@ -150,7 +151,7 @@ TEST_F(PostProcessClasses, RegisteredNamesMakeTheirClassesWithTheirVariables)
 
 TEST_F(PostProcessClasses, DefaultsAsDeclared)
 {
-    Ref<EFX::RenderTargetEffect> target(new EFX::RenderTargetEffect);
+    Tree<EFX::RenderTargetEffect> target(new EFX::RenderTargetEffect);
     Core::IntegerValue mask;
     Core::StringValue name;
     target->evaluate("ClearMask", 0, &mask);
@@ -159,7 +160,7 @@ TEST_F(PostProcessClasses, DefaultsAsDeclared)
     EXPECT_EQ(name.value, "screen");
     EXPECT_EQ(target->targetName(), "screen");
 
-    Ref<EFX::SpiralBlurEffect> spiral(new EFX::SpiralBlurEffect);
+    Tree<EFX::SpiralBlurEffect> spiral(new EFX::SpiralBlurEffect);
     Core::Vector2Value origin;
     Core::IntegerValue radius;
     spiral->evaluate("Origin", 0, &origin);
@@ -167,16 +168,16 @@ TEST_F(PostProcessClasses, DefaultsAsDeclared)
     EXPECT_EQ(origin.x, 0.49f);
     EXPECT_EQ(radius.value, 8);
 
-    Ref<EFX::GlowEffect> glow(new EFX::GlowEffect);
+    Tree<EFX::GlowEffect> glow(new EFX::GlowEffect);
     Core::Vector4Value color(1, 1, 1, 1);
     glow->evaluate("Color", 0, &color);
     EXPECT_EQ(color.w, 0.0f);
 
-    Ref<EFX::PixelateEffect> pixelate(new EFX::PixelateEffect);
+    Tree<EFX::PixelateEffect> pixelate(new EFX::PixelateEffect);
     Core::FloatValue size;
     pixelate->evaluate("PixelateSize", 0, &size);
     EXPECT_EQ(size.value, 32.0f);
-    Ref<EFX::DisplacementEffect> displacement(new EFX::DisplacementEffect);
+    Tree<EFX::DisplacementEffect> displacement(new EFX::DisplacementEffect);
     Core::FloatValue width;
     displacement->evaluate("Width", 0, &width);
     EXPECT_EQ(width.value, 640.0f);
@@ -186,7 +187,7 @@ TEST_F(PostProcessClasses, EveryClassRoundTripsByteForByte)
 {
     for (const ClassCase& c : classCases()) {
         SCOPED_TRACE(c.name);
-        Ref<Core::Streamable> object = CreatorRegistry::instance().create(c.name);
+        Tree<Core::Streamable> object = CreatorRegistry::instance().create(c.name);
         auto* effect = dynamic_cast<EFX::Effect*>(object.get());
         effect->setName(std::string("my ") + c.name);
         effect->startTime = 1.5f;
@@ -204,7 +205,7 @@ TEST_F(PostProcessClasses, EveryClassRoundTripsByteForByte)
         const std::string bytes = written(*object);
 
         std::istringstream in(bytes);
-        Ref<Core::Streamable> back = CreatorRegistry::instance().readObject(in);
+        Tree<Core::Streamable> back = CreatorRegistry::instance().readObject(in);
         ASSERT_TRUE(back);
         EXPECT_TRUE(typeid(*back) == c.type);
         EXPECT_EQ(TestFiles::hex(written(*back)), TestFiles::hex(bytes));

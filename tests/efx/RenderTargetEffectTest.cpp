@@ -1,4 +1,5 @@
 #include "PostProcessFixture.h"
+#include "Tree.h"
 #include "efx/CopyTextureEffect.h"
 #include "efx/ImageEffect.h"
 #include "efx/RenderTargetEffect.h"
@@ -39,9 +40,9 @@ struct RenderTargets : Fixture {
         return texture;
     }
 
-    Ref<EFX::RenderTargetEffect> targetEffect(const std::string& target, int clearMask)
+    Tree<EFX::RenderTargetEffect> targetEffect(const std::string& target, int clearMask)
     {
-        Ref<EFX::RenderTargetEffect> effect(new EFX::RenderTargetEffect);
+        Tree<EFX::RenderTargetEffect> effect(new EFX::RenderTargetEffect);
         setVariable(*effect, "RenderTarget", target);
         setVariable(*effect, "ClearMask", clearMask);
         effect->createResources();
@@ -58,9 +59,9 @@ TEST_F(RenderTargets, OffScreenTargetReceivesTheDrawingAndServesAsTexture)
     if (!Rend::PBufferFBO::supported())
         GTEST_SKIP() << "no framebuffer objects";
     Ref<Rend::PBufferTexture> texture = addRenderTarget("offscreen", 32);
-    Ref<EFX::RenderTargetEffect> offscreen = targetEffect("offscreen", 1);
+    Tree<EFX::RenderTargetEffect> offscreen = targetEffect("offscreen", 1);
     setVariable(*offscreen, "Color", Vector4Value(0, 0, 1, 1));
-    Ref<EFX::ImageEffect> image(new EFX::ImageEffect); // white, the middle half of the frame
+    Tree<EFX::ImageEffect> image(new EFX::ImageEffect); // white, the middle half of the frame
 
     offscreen->draw(&renderer(), 0.0f);
     image->draw(&renderer(), 0.0f);
@@ -77,7 +78,7 @@ TEST_F(RenderTargets, OffScreenTargetReceivesTheDrawingAndServesAsTexture)
     EXPECT_EQ(texel(inside, 32, 16, 16).r, 255);
 
     // Drawn full-frame through the texture registry under the target's name.
-    Ref<EFX::ImageEffect> show(new EFX::ImageEffect);
+    Tree<EFX::ImageEffect> show(new EFX::ImageEffect);
     setVariable(*show, "Texture", std::string("offscreen"));
     setVariable(*show, "Width", 640);
     setVariable(*show, "Height", 480);
@@ -91,7 +92,7 @@ TEST_F(RenderTargets, OffScreenTargetReceivesTheDrawingAndServesAsTexture)
 
 TEST_F(RenderTargets, ClearMaskChoosesTheBuffersAndClearValues)
 {
-    Ref<EFX::RenderTargetEffect> clear = targetEffect("screen", 3);
+    Tree<EFX::RenderTargetEffect> clear = targetEffect("screen", 3);
     setVariable(*clear, "Color", Vector4Value(0, 1, 0, 1));
     setVariable(*clear, "Depth", 0.25f);
     setVariable(*clear, "Stencil", 5);
@@ -107,7 +108,7 @@ TEST_F(RenderTargets, ClearMaskChoosesTheBuffersAndClearValues)
     EXPECT_EQ(renderer().clearAccum()[0], 0.5f);
 
     // Mask 0: the clear values are left alone and nothing is cleared.
-    Ref<EFX::RenderTargetEffect> none = targetEffect("screen", 0);
+    Tree<EFX::RenderTargetEffect> none = targetEffect("screen", 0);
     setVariable(*none, "Color", Vector4Value(1, 0, 0, 1));
     none->draw(&renderer(), 0.0f);
     EXPECT_EQ(renderer().clearColor()[0], 0.0f);
@@ -135,7 +136,7 @@ TEST_F(RenderTargets, CopyTextureTakesTheRectangleCentredOnThePosition)
         {{160, 120}, 8, 40},  // a quarter in from the top left
     };
     for (const Case& c : cases) {
-        Ref<EFX::CopyTextureEffect> effect(new EFX::CopyTextureEffect);
+        Tree<EFX::CopyTextureEffect> effect(new EFX::CopyTextureEffect);
         setVariable(*effect, "Destination", std::string("copy"));
         setVariable(*effect, "Position", c.position);
         effect->draw(&renderer(), 0.0f);

@@ -1,4 +1,5 @@
 #include "PostProcessFixture.h"
+#include "Tree.h"
 #include "efx/SeparableFilterEffects.h"
 #include "efx/ShaderEffects.h"
 #include "rend/GLSLProgram.h"
@@ -101,7 +102,7 @@ TEST_F(ShaderEffects, PosterizeToTwoLevelsLeavesTwoValuesPerChannel)
 {
     addTexture("picture", kSize, kSize, gradient(kSize));
     withEachProgram("posterize", [&] {
-        Ref<EFX::PosterizeEffect> effect(new EFX::PosterizeEffect);
+        Tree<EFX::PosterizeEffect> effect(new EFX::PosterizeEffect);
         setVariable(*effect, "Texture", std::string("picture"));
         setVariable(*effect, "PosterizeLevel", 2.0f);
         const Texels screen = drawOnce(*effect);
@@ -122,7 +123,7 @@ TEST_F(ShaderEffects, PixelateGivesEachCellOneColour)
 {
     addTexture("picture", kSize, kSize, gradient(kSize));
     withEachProgram("pixelate", [&] {
-        Ref<EFX::PixelateEffect> effect(new EFX::PixelateEffect);
+        Tree<EFX::PixelateEffect> effect(new EFX::PixelateEffect);
         setVariable(*effect, "Texture", std::string("picture"));
         setVariable(*effect, "PixelateSize", 4.0f); // 4 x 4 cells of 16 pixels
         const Texels screen = drawOnce(*effect);
@@ -158,7 +159,7 @@ TEST_F(ShaderEffects, TonemappingCurveAndOrientation)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         Ref<Rend::Program> program = addProgram(c.file);
-        Ref<EFX::TonemappingEffect> effect(new EFX::TonemappingEffect);
+        Tree<EFX::TonemappingEffect> effect(new EFX::TonemappingEffect);
         setVariable(*effect, "Texture", std::string("picture"));
         const Texels screen = drawOnce(*effect);
         EXPECT_TRUE(near(texel(screen, kSize, 20, c.greyRow).r, expected)) << int(texel(screen, kSize, 20, c.greyRow).r);
@@ -178,7 +179,7 @@ TEST_F(ShaderEffects, DisplacementMovesTexelsByTheMap)
     // Full red: one whole "Displacement Scale" to the right; green 128: none.
     addTexture("map", kSize, kSize, solid(kSize, kSize, {255, 128, 0, 255}));
     withEachProgram("displacement", [&] {
-        Ref<EFX::DisplacementEffect> effect(new EFX::DisplacementEffect);
+        Tree<EFX::DisplacementEffect> effect(new EFX::DisplacementEffect);
         setVariable(*effect, "Displacement Map", std::string("map"));
         setVariable(*effect, "Texture", std::string("picture"));
         setVariable(*effect, "Displacement Scale", Vector2Value(8, 0));
@@ -200,7 +201,7 @@ TEST_F(ShaderEffects, FilterRunsTheNamedGLSLProgramOnly)
     addProgram("filter-edges.glsl");
     addProgram("posterize.fp");
 
-    Ref<EFX::FilterEffect> effect(new EFX::FilterEffect);
+    Tree<EFX::FilterEffect> effect(new EFX::FilterEffect);
     setVariable(*effect, "Texture", std::string("picture"));
     setVariable(*effect, "Filter", std::string("filter-edges.glsl"));
     setVariable(*effect, "Width", float(kSize));
@@ -212,7 +213,7 @@ TEST_F(ShaderEffects, FilterRunsTheNamedGLSLProgramOnly)
 
     // An ARB program is never looked up for a filter.
     renderer().clearBuffers(1);
-    Ref<EFX::FilterEffect> arb(new EFX::FilterEffect);
+    Tree<EFX::FilterEffect> arb(new EFX::FilterEffect);
     setVariable(*arb, "Texture", std::string("picture"));
     setVariable(*arb, "Filter", std::string("posterize.fp"));
     screen = drawOnce(*arb);
@@ -224,7 +225,7 @@ TEST_F(ShaderEffects, BlendReadsBaseFromTexture0AndDecalFromTexture1)
     addTexture("dark", kSize, kSize, solid(kSize, kSize, {64, 64, 64, 255}));
     addTexture("white", kSize, kSize, solid(kSize, kSize, {255, 255, 255, 255}));
     addProgram("blend-overlay.glsl");
-    Ref<EFX::BlendEffect> effect(new EFX::BlendEffect);
+    Tree<EFX::BlendEffect> effect(new EFX::BlendEffect);
     setVariable(*effect, "Base", std::string("dark"));
     setVariable(*effect, "Decal", std::string("white"));
     setVariable(*effect, "Blender", std::string("blend-overlay.glsl"));
@@ -243,7 +244,7 @@ TEST_F(ShaderEffects, BlurSpreadsOnePixelByTheBinomialWeights)
     addTexture("dot", size, size, dot);
     Ref<Rend::InternalTexture> blurred = addTexture("blurred", size, size, solid(size, size, {9, 9, 9, 255}));
     withEachProgram("blur", [&] {
-        Ref<EFX::BlurEffect> effect(new EFX::BlurEffect);
+        Tree<EFX::BlurEffect> effect(new EFX::BlurEffect);
         setVariable(*effect, "Source", std::string("dot"));
         setVariable(*effect, "Destination", std::string("blurred"));
         drawOnce(*effect);
@@ -263,7 +264,7 @@ TEST_F(ShaderEffects, GLSLIsPreferredAndNoProgramDrawsNothing)
     addTexture("source", size, size, solid(size, size, {255, 255, 255, 255}));
     Ref<Rend::InternalTexture> target = addTexture("target", size, size, solid(size, size, {9, 9, 9, 255}));
 
-    Ref<EFX::BlurEffect> none(new EFX::BlurEffect);
+    Tree<EFX::BlurEffect> none(new EFX::BlurEffect);
     setVariable(*none, "Source", std::string("source"));
     setVariable(*none, "Destination", std::string("target"));
     const Texels screen = drawOnce(*none);
@@ -273,7 +274,7 @@ TEST_F(ShaderEffects, GLSLIsPreferredAndNoProgramDrawsNothing)
 
     addProgram("blur.fp");
     addProgram("blur.glsl");
-    Ref<EFX::BlurEffect> both(new EFX::BlurEffect);
+    Tree<EFX::BlurEffect> both(new EFX::BlurEffect);
     setVariable(*both, "Source", std::string("source"));
     setVariable(*both, "Destination", std::string("target"));
     setVariable(*both, "Factor", 0.5f);
@@ -288,7 +289,7 @@ TEST_F(ShaderEffects, GlowRunsItsFirstPassWithMultiplyAndColour)
     addTexture("grey", size, size, solid(size, size, {128, 128, 128, 255}));
     Ref<Rend::InternalTexture> target = addTexture("glow", size, size, solid(size, size, {0, 0, 0, 255}));
     withEachProgram("glow", [&] {
-        Ref<EFX::GlowEffect> effect(new EFX::GlowEffect);
+        Tree<EFX::GlowEffect> effect(new EFX::GlowEffect);
         setVariable(*effect, "Source", std::string("grey"));
         setVariable(*effect, "Destination", std::string("glow"));
         setVariable(*effect, "Multiply", 2.0f);
@@ -310,7 +311,7 @@ TEST_F(ShaderEffects, HugeIterationCountsAreHeldAtTheLimit)
     Ref<Rend::InternalTexture> target = addTexture("target", size, size, dot);
     addProgram("blur.glsl");
     auto blurWith = [&](int iterations) {
-        Ref<EFX::BlurEffect> effect(new EFX::BlurEffect);
+        Tree<EFX::BlurEffect> effect(new EFX::BlurEffect);
         setVariable(*effect, "Source", std::string("dot"));
         setVariable(*effect, "Destination", std::string("target"));
         setVariable(*effect, "Iterations", iterations);
@@ -329,7 +330,7 @@ TEST_F(ShaderEffects, TwoPassModeDrawsTheQuadTwiceThroughTheProgram)
     addProgram("tonemapping.glsl");
     renderer().setClearColor(0.5f, 0.5f, 0.5f, 1);
     renderer().clearBuffers(1);
-    Ref<EFX::TonemappingEffect> effect(new EFX::TonemappingEffect);
+    Tree<EFX::TonemappingEffect> effect(new EFX::TonemappingEffect);
     setVariable(*effect, "Texture", std::string("grey"));
     setVariable(*effect, "DrawMode", 6); // screen
     const Texels screen = drawOnce(*effect);
@@ -349,21 +350,21 @@ TEST_F(ShaderEffects, MissingTexturesOrProgramsDrawNothing)
         addProgram(file);
     // Each effect lacks one texture (or its program) and must leave the
     // black window alone without a GL error.
-    Ref<EFX::DisplacementEffect> displacement(new EFX::DisplacementEffect);
+    Tree<EFX::DisplacementEffect> displacement(new EFX::DisplacementEffect);
     setVariable(*displacement, "Texture", std::string("picture"));
-    Ref<EFX::TonemappingEffect> tonemapping(new EFX::TonemappingEffect);
-    Ref<EFX::PixelateEffect> pixelate(new EFX::PixelateEffect);
+    Tree<EFX::TonemappingEffect> tonemapping(new EFX::TonemappingEffect);
+    Tree<EFX::PixelateEffect> pixelate(new EFX::PixelateEffect);
     setVariable(*pixelate, "Texture", std::string("unknown"));
-    Ref<EFX::FilterEffect> filter(new EFX::FilterEffect);
+    Tree<EFX::FilterEffect> filter(new EFX::FilterEffect);
     setVariable(*filter, "Texture", std::string("picture"));
     setVariable(*filter, "Filter", std::string("no-such-filter.glsl"));
-    Ref<EFX::BlendEffect> blend(new EFX::BlendEffect);
+    Tree<EFX::BlendEffect> blend(new EFX::BlendEffect);
     setVariable(*blend, "Base", std::string("picture"));
     setVariable(*blend, "Blender", std::string("blend-screen.glsl"));
-    Ref<EFX::BlurEffect> blur(new EFX::BlurEffect);
+    Tree<EFX::BlurEffect> blur(new EFX::BlurEffect);
     setVariable(*blur, "Source", std::string("picture"));
     setVariable(*blur, "Destination", std::string("picture"));
-    Ref<EFX::GlowEffect> glow(new EFX::GlowEffect);
+    Tree<EFX::GlowEffect> glow(new EFX::GlowEffect);
     addProgram("glow.glsl");
     setVariable(*glow, "Source", std::string("picture"));
 

@@ -141,9 +141,12 @@ TEST_F(RenderTargets, RendererSwitchesBetweenTargetsAndTheWindow)
     renderer().setRenderTarget("screen");
     EXPECT_EQ(integers(GL_FRAMEBUFFER_BINDING, 1)[0], 0);
     EXPECT_EQ(integers(GL_VIEWPORT, 4), (std::vector<int>{0, 0, GLTestContext::kWidth, GLTestContext::kHeight}));
-    // "screen" keeps the target current: switching again ends it first,
-    // and the window's viewport stays the window's.
+    // "screen" leaves no target current: a name that matches none then
+    // draws into the window, not into the target used last.
+    EXPECT_EQ(renderer().currentRenderTarget(), nullptr);
     renderer().setRenderTarget("screen");
+    renderer().setRenderTarget("no such target");
+    EXPECT_EQ(integers(GL_FRAMEBUFFER_BINDING, 1)[0], 0);
     EXPECT_EQ(integers(GL_VIEWPORT, 4), (std::vector<int>{0, 0, GLTestContext::kWidth, GLTestContext::kHeight}));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

@@ -94,6 +94,32 @@ TEST_F(Capture, UnwritableOutputIsAFatalError)
     EXPECT_NE(result.err.find("std::runtime_error: unable to create the directory"), std::string::npos) << result.err;
 }
 
+TEST_F(Capture, MusicHandedToFfmpegLeavesNoFileBehind)
+{
+    const std::string show = writeShow(dir);
+    const std::string tmp = dir.file("tmp");
+    std::filesystem::create_directories(tmp);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+
+    // No ffmpeg to be found: a clear fatal error, and the music file goes.
+    setenv("PATH", dir.file("nowhere").c_str(), 1);
+    auto failed = runTool("zorvo", "--capture " + shellQuote(dir.file("show.mkv")) + " --fps 10 --size 64x48 " +
+                                       shellQuote(show));
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("std::runtime_error: unable to start ffmpeg"), std::string::npos) << failed.err;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "music file left in TMPDIR";
+
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") == 0) {
+        auto made = runTool("zorvo", "--capture " + shellQuote(dir.file("show.mkv")) + " --fps 10 --size 64x48 " +
+                                         shellQuote(show));
+        EXPECT_EQ(made.status, 0) << made.err;
+        EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "music file left in TMPDIR";
+    }
+    unsetenv("TMPDIR");
+}
+
 // The video is as long as the track, whether the music outlasts it or ends
 // long before it.
 TEST_F(Capture, VideoCarriesPictureAndMusic)

@@ -5,13 +5,19 @@
 #include "TestFiles.h"
 #include "efx/ImageEffect.h"
 #include "efx/TextEffect.h"
+#include "ImageFiles.h"
+#include "core/QXCFormat.h"
+#include "img/ImageRegistry.h"
 #include "platform/Audio.h"
 #include "player/Player.h"
+#include "rend/Registries.h"
+#include "tools/JsonFields.h"
 #include <GL/glew.h>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <unistd.h>
 
 using namespace ShowFiles;
@@ -64,6 +70,12 @@ public:
         if (afterDraw)
             afterDraw();
     }
+    void unload() override
+    {
+        Player::unload();
+        if (afterUnload)
+            afterUnload();
+    }
 
     int updates = 0;
     int draws = 0;
@@ -74,6 +86,7 @@ public:
     double timeLimit = 0;  // seconds of updates; 0: none
     bool timedOut = false;
     std::function<void()> afterDraw;
+    std::function<void()> afterUnload;
 
 private:
     static PlayerOptions options(const std::string& package)
@@ -128,7 +141,84 @@ Ref<EFX::Track> pictureTrack(float end)
     return track;
 }
 
+// One of everything the player holds: music, a picture, a font, GLSL and ARB
+// programs, a render target, a scratch texture, and effects that use them all.
+const char* kEverythingShow = R"({"resources": [
+  {"class": "Resource", "name": "music.ogg", "data": {"file": "music.ogg"}},
+  {"class": "ImageResource", "name": "wall.png", "data": {"file": "wall.png"},
+   "properties": [{"class": "StringProperty", "name": "Type", "value": "2D"},
+                  {"class": "IntegerProperty", "name": "Format", "value": 8},
+                  {"class": "StringProperty", "name": "Alias", "value": "wall"}]},
+  {"class": "FontResource", "name": "sans.ttf", "data": {"file": "sans.ttf"},
+   "properties": [{"class": "IntegerProperty", "name": "Height", "value": 24}]},
+  {"class": "GLSLResource", "name": "posterize.glsl", "data": {"file": "posterize.glsl"}},
+  {"class": "GLSLResource", "name": "blur.glsl", "data": {"file": "blur.glsl"}},
+  {"class": "FragmentProgramResource", "name": "pixelate.fp", "data": {"file": "pixelate.fp"}},
+  {"class": "RendResource", "textures": [
+    {"class": "TextureImage", "filter": 1, "image": "wall"},
+    {"class": "PBufferTexture", "filter": 1, "renderTarget": "scene", "width": 64, "height": 64, "mipmap": 0},
+    {"class": "InternalTexture", "filter": 1, "name": "blurred", "width": 64, "height": 64, "format": 8}]},
+  {"class": "TrackResource", "track": {"class": "Track", "endTime": 1, "children": [
+    {"class": "RenderTargetEffect", "endTime": 1, "variables": {"RenderTarget": "scene", "ClearMask": 3}},
+    {"class": "ImageEffect", "endTime": 1, "variables": {"Texture": "wall", "Width": 640, "Height": 480}},
+    {"class": "TextEffect", "endTime": 1, "variables": {"Font": "sans.ttf", "Text": "free"}},
+    {"class": "RenderTargetEffect", "endTime": 1, "variables": {"RenderTarget": "screen", "ClearMask": 0}},
+    {"class": "BlurEffect", "endTime": 1, "variables": {"Source": "scene", "Destination": "blurred"}},
+    {"class": "PosterizeEffect", "endTime": 1, "variables": {"Texture": "scene"}},
+    {"class": "PixelateEffect", "endTime": 1, "variables": {"Texture": "blurred"}}]}}]})";
+
+// Packs kEverythingShow with its files into `path`.
+void writeEverythingShow(const TestFiles::TempDir& dir, const std::string& path)
+{
+    const std::string programs = std::string(ZORVO_SOURCE_DIR) + "/examples/programs/";
+    for (const char* program : {"posterize.glsl", "blur.glsl", "pixelate.fp"})
+        TestFiles::writeFile(dir.file(program), TestFiles::readFile(programs + program));
+    TestFiles::writeFile(dir.file("sans.ttf"), TestFiles::readFile(fontPath()));
+    const std::vector<uint8_t> music = musicResource("music.ogg", 2.0, 440)->dataBlock();
+    TestFiles::writeFile(dir.file("music.ogg"), std::string(music.begin(), music.end()));
+    TestFiles::writeFile(dir.file("wall.png"), ImageFiles::encodePng(2, 2, 4, std::vector<uint8_t>(16, 200)));
+
+    Ref<Core::QXCFormat> format(new Core::QXCFormat);
+    Core::JsonReader(dir.path()).readFields(Core::Json::parse(kEverythingShow), *format);
+    std::ostringstream bytes;
+    format->write(bytes);
+    TestFiles::writeFile(path, bytes.str());
+    Rend::TextureRegistry::destroyInstance();
+    Rend::ShaderRegistry::destroyInstance();
+}
+
 } // namespace
+
+TEST_F(PlayerShow, UnloadingFreesTheWholeShowEveryTime)
+{
+    if (!haveFont())
+        GTEST_SKIP() << "no DejaVu font";
+    const std::string path = dir.file("everything.qxc");
+    writeEverythingShow(dir, path);
+    CreatorRegistry::destroyInstance();
+    Img::ImageRegistry::destroyInstance();
+
+    const int64_t before = Core::Countable::liveObjects();
+    for (int round = 0; round < 20; ++round) {
+        WatchedPlayer player(path);
+        GLuint glyphs = 0, picture = 0;
+        bool drewTheShow = false;
+        player.afterDraw = [&] {
+            glyphs = Rend::FontRegistry::instance().fonts().front()->listBase();
+            picture = Rend::TextureRegistry::instance().find("wall")->glName;
+            drewTheShow = glIsList(glyphs + 'f') && glIsTexture(picture);
+            player.quit();
+        };
+        // Still inside the window's teardown: the GL context exists.
+        player.afterUnload = [&] {
+            EXPECT_FALSE(glIsList(glyphs + 'f')) << "the font's display lists";
+            EXPECT_FALSE(glIsTexture(picture)) << "the picture's texture";
+        };
+        player.run();
+        ASSERT_TRUE(drewTheShow) << "round " << round;
+        ASSERT_EQ(Core::Countable::liveObjects(), before) << "objects left after round " << round;
+    }
+}
 
 TEST_F(PlayerShow, PlaysAPackageToTheEndOfItsTrack)
 {

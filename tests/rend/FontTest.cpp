@@ -224,6 +224,56 @@ TEST_F(Fonts, LinesFollowEachOtherAndFormattingDrawsTheSame)
     EXPECT_EQ(plain.bytes, formatted.bytes);
 }
 
+TEST_F(Fonts, LoadingAgainReplacesTheGlyphListsAndTextures)
+{
+    const GLuint oldBase = font->listBase();
+    std::vector<GLuint> oldTextures;
+    for (int c = 0; c < Font::kGlyphCount; ++c)
+        oldTextures.push_back(font->glyphTexture(c));
+    font->load(*fontResource(TestFiles::readFile(kFontPath)), kSize);
+
+    // The GL may hand out the freed names again; names not reused must be gone.
+    if (font->listBase() != oldBase)
+        for (int c = 0; c < Font::kGlyphCount; ++c)
+            EXPECT_FALSE(glIsList(oldBase + GLuint(c))) << "list of character " << c;
+    std::vector<GLuint> newTextures;
+    for (int c = 0; c < Font::kGlyphCount; ++c)
+        newTextures.push_back(font->glyphTexture(c));
+    for (GLuint texture : oldTextures)
+        if (std::find(newTextures.begin(), newTextures.end(), texture) == newTextures.end())
+            EXPECT_FALSE(glIsTexture(texture)) << "glyph texture " << texture;
+    EXPECT_TRUE(glIsList(font->listBase() + 'H'));
+}
+
+TEST_F(Fonts, BytesAbove127DrawNothing)
+{
+    // The list names after the font's 128 belong to whoever made them; here
+    // one that would fill the window.
+    const GLuint stranger = font->listBase() + 0xC8;
+    ASSERT_FALSE(glIsList(stranger));
+    glNewList(stranger, GL_COMPILE);
+    glDisable(GL_TEXTURE_2D);
+    glRectf(0, 0, GLTestContext::kWidth, GLTestContext::kHeight);
+    glEndList();
+    auto text = [&](const char* bytes) {
+        return drawn([&] {
+            font->beginText();
+            font->drawText(10, 40, bytes);
+            font->endText();
+        });
+    };
+    const Frame high = text("\xC8\xC8");
+    const Frame highThenH = text("\xC8H");
+    const Frame justH = text("H");
+    glDeleteLists(stranger, 1);
+    int lit = 0;
+    for (int y = 0; y < GLTestContext::kHeight; ++y)
+        for (int x = 0; x < GLTestContext::kWidth; ++x)
+            lit += high.lit(x, y);
+    EXPECT_EQ(lit, 0);
+    EXPECT_EQ(highThenH.bytes, justH.bytes) << "no advance either";
+}
+
 TEST(FontErrors, UnloadedOrUnreadableFontsFailClearly)
 {
     Ref<Font> unloaded(new Font);

@@ -35,6 +35,29 @@ std::string withFragment(const std::string& fragment)
     return std::string("#vertexprogram") + kPassVertex + "#fragmentprogram\n" + fragment;
 }
 
+// Counts the uniform lookups that reach the GL while it exists, by standing
+// in for GLEW's entry point.
+class UniformLookupCounter {
+public:
+    UniformLookupCounter() : real_(glGetUniformLocationARB)
+    {
+        count = 0;
+        forward = real_;
+        glGetUniformLocationARB = &counting;
+    }
+    ~UniformLookupCounter() { glGetUniformLocationARB = real_; }
+    static inline int count = 0;
+
+private:
+    static GLint GLAPIENTRY counting(GLhandleARB program, const GLcharARB* name)
+    {
+        ++count;
+        return forward(program, name);
+    }
+    static inline PFNGLGETUNIFORMLOCATIONARBPROC forward = nullptr;
+    PFNGLGETUNIFORMLOCATIONARBPROC real_;
+};
+
 std::string errorOf(const std::function<void()>& action)
 {
     try {
@@ -110,6 +133,22 @@ TEST_F(Programs, UniformsAreSetByNameAndUnknownNamesChangeNothing)
     EXPECT_EQ(pixel.g, 0);
 }
 
+TEST_F(Programs, UniformLocationsAreLookedUpOnceAfterLinking)
+{
+    UniformLookupCounter lookups;
+    Ref<GLSLProgram> program = glsl(withFragment(
+        "uniform vec4 colour;\nuniform float gain;\nvoid main() { gl_FragColor = colour * gain; }\n"));
+    ASSERT_NE(program->handle, 0u);
+    const int atLink = UniformLookupCounter::count;
+    program->bind();
+    for (int frame = 0; frame < 3; ++frame) {
+        program->setUniform("gain", 1.0f);
+        program->setUniform("colour", 1, 0, 0, 1);
+    }
+    program->unbind();
+    EXPECT_EQ(UniformLookupCounter::count, atLink);
+}
+
 TEST_F(Programs, FaultyOrIncompleteTextsAreReported)
 {
     const std::string log = errorOf([] {
@@ -139,6 +178,26 @@ TEST_F(Programs, ReferencedShadersAreShared)
     derived->deleteGL();
     EXPECT_EQ(derived->handle, 0u);
     EXPECT_EQ(derived->vertexShader(), 0u);
+}
+
+TEST_F(Programs, ShadersGoWithTheProgramsThatUseThem)
+{
+    Ref<GLSLProgram> base = glsl(withFragment("void main() { gl_FragColor = vec4(1.0); }\n"), "base");
+    renderer().addGLSLProgram(base);
+    Ref<GLSLProgram> derived =
+        glsl("#vertexprogram( base)\n#fragmentprogram\nvoid main() { gl_FragColor = vec4(0.5); }\n");
+    const GLuint shared = base->vertexShader();
+    const GLuint baseFragment = base->fragmentShader();
+    const GLuint derivedFragment = derived->fragmentShader();
+    ASSERT_TRUE(glIsShader(shared) && glIsShader(baseFragment) && glIsShader(derivedFragment));
+
+    renderer().releaseAll();
+    base.reset();
+    EXPECT_FALSE(glIsShader(baseFragment));
+    EXPECT_TRUE(glIsShader(shared)) << "still in use by the program that borrowed it";
+    derived.reset();
+    EXPECT_FALSE(glIsShader(shared));
+    EXPECT_FALSE(glIsShader(derivedFragment));
 }
 
 TEST_F(Programs, ArbFragmentProgramTakesLocalParameters)

@@ -406,13 +406,17 @@ TEST_F(RendererGL, TextureStatesBindByUnitOrBySamplerUnderGLSL)
         r.unbindGLSLProgram(glsl.get());
     }
 
-    // A null texture unbinds the unit's texture but keeps it stored.
+    // A null texture unbinds the unit's texture and empties the unit, which
+    // lets go of it: later resets leave it alone.
     const int unbindsBefore = texture->unbinds;
+    const int32_t heldBefore = texture->refCount();
     r.bindTexture(1, nullptr);
     EXPECT_EQ(texture->unbinds, unbindsBefore + 1);
-    EXPECT_EQ(r.boundTexture(1), texture.get());
+    EXPECT_EQ(r.boundTexture(1), nullptr);
+    EXPECT_EQ(texture->refCount(), heldBefore - 1);
 
     r.unbindAllTextures();
+    EXPECT_EQ(texture->unbinds, unbindsBefore + 1 + (r.boundTexture(2) ? 1 : 0));
     EXPECT_EQ(getInt(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
 }
 

@@ -1,6 +1,7 @@
 #include "RunTool.h"
 #include "ShowFiles.h"
 #include "TestFiles.h"
+#include "Tree.h"
 #include "efx/ImageEffect.h"
 #include "anim/SEL.h"
 #include "math/Envelope.h"
@@ -16,9 +17,9 @@ namespace {
 std::string writeShow(const TestFiles::TempDir& dir)
 {
     registerClasses();
-    Ref<EFX::Track> track = node<EFX::Track>("track", 0, 2);
-    Ref<EFX::Sequence> intro = node<EFX::Sequence>("intro", 0, 2);
-    Ref<EFX::ImageEffect> logo = node<EFX::ImageEffect>("logo", 0, 2);
+    Tree<EFX::Track> track = node<EFX::Track>("track", 0, 2);
+    Tree<EFX::Sequence> intro = node<EFX::Sequence>("intro", 0, 2);
+    Tree<EFX::ImageEffect> logo = node<EFX::ImageEffect>("logo", 0, 2);
     Ref<Math::Envelope> rise(new Math::Envelope);
     rise->insertKey(Math::EnvelopeKey::linear(0, 0));
     rise->insertKey(Math::EnvelopeKey::linear(90, 1));

@@ -1,4 +1,5 @@
 #include "ShowBuilder.h"
+#include "Tree.h"
 #include "core/CreatorRegistry.h"
 #include "tools/JsonFields.h"
 #include "anim/Variable.h"
@@ -34,14 +35,14 @@ protected:
 TEST_F(JsonForm, EveryRegisteredClassSurvivesTextAndBack)
 {
     for (const std::string& name : CreatorRegistry::instance().registrationOrder()) {
-        Ref<Core::Streamable> object = ShowBuilder::perturbed(name);
+        Tree<Core::Streamable> object = ShowBuilder::perturbed(name);
         if (auto* track = dynamic_cast<EFX::TrackResource*>(object.get()))
             track->track = Ref<EFX::Track>(new EFX::Track);
         if (auto* scene = dynamic_cast<SG::Scene*>(object.get()))
             scene->setRoot(Ref<SG::Node>(new SG::Group)); // a scene always has a tree
         const std::string bytes = ShowBuilder::objectBytes(*object);
         const Core::Json text = Core::Json::parse(Core::jsonText(Core::JsonWriter().writeObject(*object)));
-        Ref<Core::Streamable> back = Core::JsonReader().readObject(text, kAnyObject, name);
+        Tree<Core::Streamable> back = Core::JsonReader().readObject(text, kAnyObject, name);
         ASSERT_TRUE(back) << name;
         EXPECT_EQ(ShowBuilder::objectBytes(*back), bytes) << name;
     }
@@ -49,7 +50,7 @@ TEST_F(JsonForm, EveryRegisteredClassSurvivesTextAndBack)
 
 TEST_F(JsonForm, WriterUsesFieldNamesShapeNamesAndVariableKeys)
 {
-    Ref<EFX::ImageEffect> effect(new EFX::ImageEffect);
+    Tree<EFX::ImageEffect> effect(new EFX::ImageEffect);
     Ref<Core::FloatVariable> angle(new Core::FloatVariable);
     Ref<Math::Envelope> envelope(new Math::Envelope);
     const int32_t shapes[] = {0, 1, 2, 3, 4, 5, 6, 9};
@@ -85,9 +86,9 @@ TEST_F(JsonForm, ShortVariablesTakeTheDeclaringClassDefaults)
             "Angle": {"value": 2, "hiddenFlag": 1},
             "Extra": {"class": "FloatVariable", "value": 3}
         }})");
-    Ref<EFX::ImageEffect> effect = refCast<EFX::ImageEffect>(Core::JsonReader().readObject(json, kAnyObject, ""));
+    Tree<EFX::ImageEffect> effect = refCast<EFX::ImageEffect>(Core::JsonReader().readObject(json, kAnyObject, ""));
     ASSERT_TRUE(effect);
-    Ref<EFX::ImageEffect> defaults(new EFX::ImageEffect);
+    Tree<EFX::ImageEffect> defaults(new EFX::ImageEffect);
 
     auto color = refCast<Core::Vector4Variable>(effect->getVariable("Color"));
     ASSERT_TRUE(color);

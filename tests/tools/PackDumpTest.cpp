@@ -1,6 +1,7 @@
 #include "RunTool.h"
 #include "ShowBuilder.h"
 #include "TestFiles.h"
+#include "Tree.h"
 #include "core/CreatorRegistry.h"
 #include "core/GzStream.h"
 #include "core/QXCFormat.h"
@@ -127,7 +128,7 @@ TEST(PackDump, HandWrittenShowPacksWithClassDefaults)
     ASSERT_EQ(track->track->children().size(), 1u);
     auto effect = refCast<EFX::ImageEffect>(track->track->children()[0]);
     ASSERT_TRUE(effect);
-    Ref<EFX::ImageEffect> defaults(new EFX::ImageEffect);
+    Tree<EFX::ImageEffect> defaults(new EFX::ImageEffect);
     auto color = refCast<Core::Vector4Variable>(effect->getVariable("Color"));
     ASSERT_TRUE(color);
     EXPECT_EQ(color->description(), defaults->getVariable("Color")->description());

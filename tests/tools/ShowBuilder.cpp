@@ -1,4 +1,5 @@
 #include "ShowBuilder.h"
+#include "Tree.h"
 #include "core/Function.h"
 #include "core/Property.h"
 #include "core/QXCFormat.h"
@@ -58,7 +59,7 @@ private:
 template <class T>
 bool is(const std::string& className)
 {
-    Ref<Core::Streamable> object = CreatorRegistry::instance().create(className);
+    Tree<Core::Streamable> object = CreatorRegistry::instance().create(className);
     return dynamic_cast<T*>(object.get()) != nullptr;
 }
 
@@ -153,6 +154,8 @@ Ref<Core::Streamable> perturbed(const std::string& className)
         Perturber perturber;
         object->fields(perturber);
     } catch (const std::exception&) {
+        Core::releaseTreeOf(object.get());
+        object.reset();
         object = CreatorRegistry::instance().create(className);
     }
     return object;

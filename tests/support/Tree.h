@@ -1,0 +1,18 @@
+#pragma once
+#include "core/Node.h"
+
+// A Ref for tree nodes made in tests. An effect holds itself through its
+// variables and a child holds its parent, so a dropped tree stays alive
+// until its back references are broken (Core::Node::releaseTree); a Tree
+// breaks what it holds when it goes. Children added to a held node go with
+// it. Objects that are not nodes are only released.
+template <class T>
+class Tree : public Ref<T> {
+public:
+    Tree() = default;
+    Tree(T* object) : Ref<T>(object) {}
+    Tree(const Ref<T>& object) : Ref<T>(object) {}
+    Tree(const Tree& other) = default;
+    Tree& operator=(const Tree& other) = default;
+    ~Tree() { Core::releaseTreeOf(this->get()); }
+};
