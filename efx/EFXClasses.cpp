@@ -1,12 +1,14 @@
 #include "efx/EFXClasses.h"
 #include "efx/BlurEffects.h"
 #include "efx/CopyTextureEffect.h"
+#include "efx/CreationEffects.h"
 #include "efx/ImageEffect.h"
 #include "efx/RenderTargetEffect.h"
 #include "efx/SeparableFilterEffects.h"
 #include "efx/ShaderEffects.h"
 #include "efx/TextEffect.h"
 #include "efx/TrackResource.h"
+#include "efx/TunnelEffect.h"
 
 namespace EFX {
 
@@ -22,9 +24,13 @@ void registerEFXClasses()
     registry.registerClass<CopyTextureEffect, CopyTextureEffectCreator>("CopyTextureEffect");
     registry.registerClass<RadialBlurEffect, RadialBlurEffectCreator>("RadialBlurEffect");
     registry.registerClass<SpiralBlurEffect, SpiralBlurEffectCreator>("SpiralBlurEffect");
-    // DiffusionEffect, CreationRaysEffect, CreationQuadsEffect,
+    // DiffusionEffect goes here.
+    registry.registerClass<CreationRaysEffect, CreationRaysEffectCreator>("CreationRaysEffect");
+    registry.registerClass<CreationQuadsEffect, CreationQuadsEffectCreator>("CreationQuadsEffect");
     // BlocksEffect, DistortEffect, BitmapExplosionEffect, KnifeExplosionEffect,
-    // SplineBrushEffect, DeformerEffect, TunnelEffect, SceneEffect go here.
+    // SplineBrushEffect, DeformerEffect go here.
+    registry.registerClass<TunnelEffect, TunnelEffectCreator>("TunnelEffect");
+    // SceneEffect goes here.
     registry.registerClass<TrackResource, TrackResourceCreator>("TrackResource");
     // TentacleEffect goes here.
     registry.registerClass<BlurEffect, BlurEffectCreator>("BlurEffect");
