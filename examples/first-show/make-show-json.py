@@ -79,9 +79,9 @@ def backdrop(start, end):
 SUN = [0.5, 0.479]
 
 def tunnel_flight(start, end):
-    """Approach a neon tube, fly through it with its walls beating to the kick,
+    """Approach a checkered tube, fly through it with its walls beating to the kick,
     and leave it at its end into the sunrise."""
-    return [effect("TunnelEffect", "neon tunnel", start, end, Texture="checker.png", DrawMode=9,
+    return [effect("TunnelEffect", "tunnel", start, end, Texture="checker.png", DrawMode=9,
                    **{"Z Position": env((start, -40), (start + 1.5, 0), (end - 1.5, 30), (end, 110), shape="tcb"),
                       "Linear Amplitude": {"value": 0.2, "function": sel(kick(1.5))},
                       "Linear Speed": 6, "Circular Speed": 4, "Circular Amplitude": 0.3,
