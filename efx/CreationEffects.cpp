@@ -2,7 +2,6 @@
 #include "anim/DeclareVariable.h"
 #include "core/Random.h"
 #include "rend/DrawingSpaces.h"
-#include "rend/GeometryScopes.h"
 #include "rend/Registries.h"
 #include "rend/Renderer.h"
 #include "rend/TextureScopes.h"
@@ -168,8 +167,7 @@ void CreationRaysEffect::draw(Rend::Renderer* renderer, float time)
     // Rays are drawn once, in the first pass of two-pass modes as well.
     Rend::BlendScope blending;
     beginDrawMode(drawMode);
-    glEnable(GL_LINE_SMOOTH);
-    Rend::LineWidthScope lineWidth(lineSize.value);
+    Rend::LineScope lines(lineSize.value, true);
     glBegin(GL_LINES);
     for (auto ray = elements.cbegin(), end = bornBy(elements, time); ray != end; ++ray) {
         float age = 0;
@@ -230,8 +228,7 @@ void CreationQuadsEffect::draw(Rend::Renderer* renderer, float time)
 
     TexturedUnitSquare square(*renderer, texture.get());
     Rend::ColorScope colorState;
-    glEnable(GL_LINE_SMOOTH);
-    Rend::LineWidthScope lineWidth(2);
+    Rend::LineScope lines(2, true); // the rays' line state; quads do not use it
     const auto end = bornBy(elements, time);
     drawWithMode(drawMode, [&] {
         glBegin(GL_QUADS);

@@ -1,7 +1,6 @@
 #include "efx/TunnelEffect.h"
 #include "anim/DeclareVariable.h"
 #include "rend/GLScopes.h"
-#include "rend/GeometryScopes.h"
 #include "rend/Registries.h"
 #include "rend/Renderer.h"
 #include "rend/TextureScopes.h"
@@ -258,7 +257,10 @@ void TunnelEffect::draw(Rend::Renderer* renderer, float time)
     gluLookAt(position.x, position.y, z.value, position.x, position.y, z.value + 1.0, 0, 1, 0);
     glRotatef(rotation.value, 0, 1, 0);
 
-    Rend::ClientArraysScope arrays;
+    Rend::ClientArrayScope arrays;
+    // The indices are in client memory too; the scope puts the binding back.
+    if (GLEW_VERSION_1_5)
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     const TunnelVertex* first = tubeVertices.data();
     const GLsizei stride = sizeof(TunnelVertex);
     glVertexPointer(3, GL_FLOAT, stride, &first->x);
@@ -268,8 +270,10 @@ void TunnelEffect::draw(Rend::Renderer* renderer, float time)
     for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_COLOR_ARRAY})
         glEnableClientState(array);
 
-    // The colour array leaves the current colour undefined.
+    // The colour and normal arrays leave the current colour and normal
+    // undefined.
     Rend::ColorScope color;
+    Rend::NormalScope normal;
     Rend::BlendScope blending;
     beginDrawMode(drawMode);
     {

@@ -1,5 +1,6 @@
 #include "rend/GLScopes.h"
 #include <GL/glew.h>
+#include <GL/glu.h>
 
 namespace Rend {
 
@@ -177,5 +178,34 @@ OrthoScope::~OrthoScope()
     glPopMatrix();
     glMatrixMode(GLenum(matrixMode_));
 }
+
+PerspectiveScope::PerspectiveScope(double fieldOfViewY, double aspect, double nearZ, double farZ)
+{
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode_);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPerspective(fieldOfViewY, aspect, nearZ, farZ);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+PerspectiveScope::~PerspectiveScope()
+{
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GLenum(matrixMode_));
+}
+
+DepthFunctionScope::DepthFunctionScope(unsigned function)
+{
+    glGetIntegerv(GL_DEPTH_FUNC, &previous_);
+    glDepthFunc(GLenum(function));
+}
+
+DepthFunctionScope::~DepthFunctionScope() { glDepthFunc(GLenum(previous_)); }
 
 } // namespace Rend

@@ -156,4 +156,31 @@ private:
     int matrixMode_ = 0;
 };
 
+// A perspective drawing space: the projection is pushed and replaced by
+// gluPerspective(fieldOfViewY, aspect, nearZ, farZ), the modelview pushed
+// and reset to identity, and the matrix mode is the modelview inside. Both
+// matrices and the matrix mode found are put back.
+class PerspectiveScope {
+public:
+    PerspectiveScope(double fieldOfViewY, double aspect, double nearZ, double farZ);
+    ~PerspectiveScope();
+    PerspectiveScope(const PerspectiveScope&) = delete;
+    PerspectiveScope& operator=(const PerspectiveScope&) = delete;
+
+private:
+    int matrixMode_ = 0;
+};
+
+// The depth comparison (glDepthFunc), set to `function` for the lifetime.
+class DepthFunctionScope {
+public:
+    explicit DepthFunctionScope(unsigned function);
+    ~DepthFunctionScope();
+    DepthFunctionScope(const DepthFunctionScope&) = delete;
+    DepthFunctionScope& operator=(const DepthFunctionScope&) = delete;
+
+private:
+    int previous_ = 0;
+};
+
 } // namespace Rend
