@@ -164,7 +164,8 @@ void CreationRaysEffect::draw(Rend::Renderer* renderer, float time)
 
     TexturedUnitSquare square(*renderer, texture.get());
     Rend::ColorScope colorState;
-    // Rays are drawn once, in the first pass of two-pass modes as well.
+    // Rays are drawn once, with the single-draw blending of their mode even
+    // when the mode has two passes.
     Rend::BlendScope blending;
     beginDrawMode(drawMode);
     Rend::LineScope lines(lineSize.value, true);
