@@ -1,6 +1,7 @@
 #include "efx/EFXClasses.h"
 #include "efx/BlurEffects.h"
 #include "efx/CopyTextureEffect.h"
+#include "efx/CreationEffects.h"
 #include "efx/ImageEffect.h"
 #include "efx/RenderTargetEffect.h"
 #include "efx/SceneEffect.h"
@@ -8,6 +9,7 @@
 #include "efx/ShaderEffects.h"
 #include "efx/TextEffect.h"
 #include "efx/TrackResource.h"
+#include "efx/TunnelEffect.h"
 
 namespace EFX {
 
@@ -23,9 +25,12 @@ void registerEFXClasses()
     registry.registerClass<CopyTextureEffect, CopyTextureEffectCreator>("CopyTextureEffect");
     registry.registerClass<RadialBlurEffect, RadialBlurEffectCreator>("RadialBlurEffect");
     registry.registerClass<SpiralBlurEffect, SpiralBlurEffectCreator>("SpiralBlurEffect");
-    // DiffusionEffect, CreationRaysEffect, CreationQuadsEffect,
+    // DiffusionEffect goes here.
+    registry.registerClass<CreationRaysEffect, CreationRaysEffectCreator>("CreationRaysEffect");
+    registry.registerClass<CreationQuadsEffect, CreationQuadsEffectCreator>("CreationQuadsEffect");
     // BlocksEffect, DistortEffect, BitmapExplosionEffect, KnifeExplosionEffect,
-    // SplineBrushEffect, DeformerEffect, TunnelEffect go here.
+    // SplineBrushEffect, DeformerEffect go here.
+    registry.registerClass<TunnelEffect, TunnelEffectCreator>("TunnelEffect");
     registry.registerClass<SceneEffect, SceneEffectCreator>("SceneEffect");
     registry.registerClass<TrackResource, TrackResourceCreator>("TrackResource");
     // TentacleEffect goes here.

@@ -1,5 +1,6 @@
 #include "rend/GLScopes.h"
 #include <GL/glew.h>
+#include <GL/glu.h>
 
 namespace Rend {
 
@@ -69,6 +70,31 @@ ClearColorScope::ClearColorScope(float r, float g, float b, float a)
 }
 
 ClearColorScope::~ClearColorScope() { glClearColor(previous_[0], previous_[1], previous_[2], previous_[3]); }
+
+NormalScope::NormalScope() { glGetFloatv(GL_CURRENT_NORMAL, previous_); }
+
+NormalScope::~NormalScope() { glNormal3fv(previous_); }
+
+LineScope::LineScope(float width, bool smooth)
+{
+    glPushAttrib(GL_LINE_BIT);
+    if (width > 0.0f)
+        glLineWidth(width);
+    setEnabled(GL_LINE_SMOOTH, smooth);
+}
+
+LineScope::~LineScope() { glPopAttrib(); }
+
+ClientArrayScope::ClientArrayScope()
+{
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    if (GLEW_VERSION_1_5)
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (GLEW_VERSION_1_3)
+        glClientActiveTexture(GL_TEXTURE0);
+}
+
+ClientArrayScope::~ClientArrayScope() { glPopClientAttrib(); }
 
 BlendScope::BlendScope()
 {
@@ -168,5 +194,34 @@ ARBProgramBindingScope::~ARBProgramBindingScope()
     if (GLEW_ARB_fragment_program)
         glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(fragmentProgram_));
 }
+
+PerspectiveScope::PerspectiveScope(double fieldOfViewY, double aspect, double nearZ, double farZ)
+{
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode_);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPerspective(fieldOfViewY, aspect, nearZ, farZ);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+PerspectiveScope::~PerspectiveScope()
+{
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GLenum(matrixMode_));
+}
+
+DepthFunctionScope::DepthFunctionScope(unsigned function)
+{
+    glGetIntegerv(GL_DEPTH_FUNC, &previous_);
+    glDepthFunc(GLenum(function));
+}
+
+DepthFunctionScope::~DepthFunctionScope() { glDepthFunc(GLenum(previous_)); }
 
 } // namespace Rend

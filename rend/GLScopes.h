@@ -53,6 +53,41 @@ private:
     float previous_[4] = {0, 0, 0, 1};
 };
 
+// The current normal (glNormal), kept as found.
+class NormalScope {
+public:
+    NormalScope();
+    ~NormalScope();
+    NormalScope(const NormalScope&) = delete;
+    NormalScope& operator=(const NormalScope&) = delete;
+
+private:
+    float previous_[3] = {0, 0, 1};
+};
+
+// Line width and smoothing (the line attributes). The width is set only
+// when it is positive: the GL refuses 0 or less with an error that the
+// player would print every frame.
+class LineScope {
+public:
+    LineScope(float width, bool smooth);
+    ~LineScope();
+    LineScope(const LineScope&) = delete;
+    LineScope& operator=(const LineScope&) = delete;
+};
+
+// Client vertex arrays: their enables and pointers, the client active
+// texture unit and the array buffer binding. Inside, arrays point into
+// client memory (no array buffer bound) and texture coordinates go to
+// unit 0.
+class ClientArrayScope {
+public:
+    ClientArrayScope();
+    ~ClientArrayScope();
+    ClientArrayScope(const ClientArrayScope&) = delete;
+    ClientArrayScope& operator=(const ClientArrayScope&) = delete;
+};
+
 // Blending: the enable, the equations, the factors, and the colour mask.
 // Drawing modes and anything else that blends change these.
 class BlendScope {
@@ -133,6 +168,33 @@ public:
 private:
     int vertexProgram_ = 0;
     int fragmentProgram_ = 0;
+};
+
+// A perspective drawing space: the projection is pushed and replaced by
+// gluPerspective(fieldOfViewY, aspect, nearZ, farZ), the modelview pushed
+// and reset to identity, and the matrix mode is the modelview inside. Both
+// matrices and the matrix mode found are put back.
+class PerspectiveScope {
+public:
+    PerspectiveScope(double fieldOfViewY, double aspect, double nearZ, double farZ);
+    ~PerspectiveScope();
+    PerspectiveScope(const PerspectiveScope&) = delete;
+    PerspectiveScope& operator=(const PerspectiveScope&) = delete;
+
+private:
+    int matrixMode_ = 0;
+};
+
+// The depth comparison (glDepthFunc), set to `function` for the lifetime.
+class DepthFunctionScope {
+public:
+    explicit DepthFunctionScope(unsigned function);
+    ~DepthFunctionScope();
+    DepthFunctionScope(const DepthFunctionScope&) = delete;
+    DepthFunctionScope& operator=(const DepthFunctionScope&) = delete;
+
+private:
+    int previous_ = 0;
 };
 
 } // namespace Rend

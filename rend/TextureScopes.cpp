@@ -123,23 +123,27 @@ TextureInput::~TextureInput()
     }
 }
 
-void TextureInput::modulate(uint32_t wrap)
+void TextureInput::modulate(uint32_t wrapMode)
 {
-    if (wrap != 0) {
-        if (!wrapChanged_) {
-            GLint bound = 0;
-            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-            wrappedTexture_ = GLuint(bound);
-            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap_[0]);
-            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrap_[1]);
-            wrapChanged_ = true;
-        }
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(wrap));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(wrap));
-    }
+    if (wrapMode != 0)
+        wrap(wrapMode);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     for (GLenum coordinate : {GL_TEXTURE_GEN_Q, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T})
         glDisable(coordinate);
+}
+
+void TextureInput::wrap(uint32_t mode)
+{
+    if (!wrapChanged_) {
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        wrappedTexture_ = GLuint(bound);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap_[0]);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrap_[1]);
+        wrapChanged_ = true;
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(mode));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(mode));
 }
 
 // TextureBindingScope ------------------------------------------------------------------

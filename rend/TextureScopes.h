@@ -51,6 +51,8 @@ public:
     // texture (0 keeps them), environment GL_MODULATE and no texture-
     // coordinate generation.
     void modulate(uint32_t wrap);
+    // Wrap S and T of the bound 2D texture alone, put back at the end.
+    void wrap(uint32_t mode);
 
 private:
     Renderer& renderer_;

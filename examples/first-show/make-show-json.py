@@ -70,8 +70,39 @@ def backdrop(start, end):
               PivotPoint=[0, -320]),
     ]
 
+# ---- Creation bursts and the tunnel ------------------------------------------
+# Coordinates of the bursts are in the unit square (y down); the sun stands at
+# (0.5, 0.48) once it has risen. Bursts are born on the beat: each copy of a
+# burst effect makes one element per beat (Frequency 2 at 120 BPM) with an
+# angle of its own, so that every beat brings `copies` elements at once.
+
+SUN = [0.5, 0.479]
+
+def tunnel_flight(start, end):
+    """Approach a checkered tube, fly through it with its walls beating to the kick,
+    and leave it at its end into the sunrise."""
+    return [effect("TunnelEffect", "tunnel", start, end, Texture="checker.png", DrawMode=9,
+                   **{"Z Position": env((start, -40), (start + 1.5, 0), (end - 1.5, 30), (end, 110), shape="tcb"),
+                      "Linear Amplitude": {"value": 0.2, "function": sel(kick(1.5))},
+                      "Linear Speed": 6, "Circular Speed": 4, "Circular Amplitude": 0.3,
+                      "Rotation": env((start, 0), (end, 25), shape="tcb")})]
+
+def bursts(cls, name, start, end, copies, **variables):
+    return [effect(cls, name, start, end, Frequency=2, **variables) for _ in range(copies)]
+
+def sun_rays(start, end):
+    """Warm strokes of light converging on the risen sun, eight a beat."""
+    return bursts("CreationRaysEffect", "sun rays", start, end, 8, Texture="glow.png", DrawMode=9,
+                  Position=SUN, Color=[1, 0.75, 0.45, 0.9], LineSize=3, Size=0.14, Radius=0.55,
+                  Duration=0.5, Randomness=0.03)
+
+def sun_squares(start, end):
+    """Squares cut from the sun picture flying through it, six a beat."""
+    return bursts("CreationQuadsEffect", "sun squares", start, end, 6, Texture="sun.png", DrawMode=0,
+                  Position=SUN, Color=[1, 1, 1, 1], Size=0.09, Radius=0.7, Duration=1.0, Randomness=0.1)
+
 def show():
-    intro = sequence("intro", 0, 16, backdrop(0, 16) + [
+    intro = sequence("intro", 0, 16, backdrop(0, 16)[:1] + tunnel_flight(0, 8) + backdrop(0, 16)[1:] + [
         text("title", 2, 16, "ZORVO", pos=(320, 150),
              Color=fade(2, 16, fin=2.0, fout=0.5),
              Scale={"value": [1, 1], "functionX": sel(kick(0.3)), "functionY": sel(kick(0.3))}),
@@ -151,8 +182,11 @@ def show():
         text("thanks", 61, END, "thanks for watching", Scale=[0.45, 0.45], Color=fade(61, END, fin=0.8, fout=0.5)),
     ])
 
+    # Bursts over the finished picture.
+    creation = sequence("creation", 8, 60, sun_rays(8, 16) + sun_squares(56, 60))
+
     track = {"class": "Track", "name": "first show", "startTime": 0, "endTime": END,
-             "variables": {"BPM": 120}, "children": [intro, post, spin, finale]}
+             "variables": {"BPM": 120}, "children": [intro, post, spin, finale, creation]}
 
     def png(name, alpha=True):
         return {"class": "ImageResource", "name": name, "data": {"file": name},

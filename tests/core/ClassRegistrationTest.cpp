@@ -23,7 +23,8 @@ TEST(ClassRegistration, EveryNamespaceRegistersItsTableInOrder)
         "SpotLight", "PointLight", "ProjectiveLight", "Switch", "Group", "Scene", "SceneResource", "MeshResource",
         // EFX, so far (the other effects keep their places in the table as they arrive)
         "Track", "Sequence", "ImageEffect", "TextEffect", "RenderTargetEffect", "BoxBlurEffect",
-        "CopyTextureEffect", "RadialBlurEffect", "SpiralBlurEffect", "SceneEffect", "TrackResource", "BlurEffect", "GlowEffect",
+        "CopyTextureEffect", "RadialBlurEffect", "SpiralBlurEffect", "CreationRaysEffect", "CreationQuadsEffect",
+        "TunnelEffect", "SceneEffect", "TrackResource", "BlurEffect", "GlowEffect",
         "DisplacementEffect", "TonemappingEffect", "PixelateEffect", "PosterizeEffect", "FilterEffect",
         "BlendEffect",
         // Rend

@@ -92,6 +92,26 @@ const std::vector<Row>& rows()
              setVariable(e, "Radius", 4);
              setVariable(e, "Twist", 30.0f);
          }},
+        {"CreationRaysEffect", "textured, wide lines", Needs::Nothing, {},
+         [](EFX::Effect& e) {
+             e.endTime = 1;
+             setVariable(e, "Texture", std::string("image"));
+             setVariable(e, "LineSize", 4.0f);
+         }},
+        {"CreationQuadsEffect", "textured, two-pass screen mode", Needs::Nothing, {},
+         [](EFX::Effect& e) {
+             e.endTime = 1;
+             setVariable(e, "Texture", std::string("image"));
+             setVariable(e, "Size", 0.5f);
+             setVariable(e, "DrawMode", 6);
+         }},
+        {"TunnelEffect", "textured", Needs::Nothing, {},
+         [](EFX::Effect& e) { setVariable(e, "Texture", std::string("image")); }},
+        {"TunnelEffect", "textured, additive without depth test", Needs::Nothing, {},
+         [](EFX::Effect& e) {
+             setVariable(e, "Texture", std::string("image"));
+             setVariable(e, "DrawMode", 9);
+         }},
         {"BlurEffect", "GLSL", Needs::Nothing, {"blur.glsl"}, sourceAndDestination},
         {"BlurEffect", "ARB, three units", Needs::Nothing, {"blur.fp"}, sourceAndDestination},
         {"GlowEffect", "GLSL", Needs::Nothing, {"glow.glsl"}, sourceAndDestination},

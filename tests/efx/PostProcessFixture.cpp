@@ -139,6 +139,8 @@ void Fixture::fillScreen(const Texels& texels, int width, int height)
     }
     glActiveTextureARB(GL_TEXTURE0_ARB);
     glDisable(GL_BLEND);
+    // The pixels' depth would be written too, hiding what tests depth.
+    glDisable(GL_DEPTH_TEST);
     glDisable(GL_FRAGMENT_PROGRAM_ARB);
     glDisable(GL_SCISSOR_TEST);
     glUseProgramObjectARB(0);

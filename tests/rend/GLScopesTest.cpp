@@ -58,6 +58,12 @@ struct GLScopes : GLTestContext::Fixture {
         glColor4f(1, 1, 1, 1);
         glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, 0);
         glDeleteProgramsARB(1, &boundProgram);
+        glNormal3f(0, 0, 1);
+        glLineWidth(1);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glClientActiveTexture(GL_TEXTURE0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glDeleteBuffers(1, &arrayBuffer);
     }
 
     // Nothing here is a GL or per-frame default, so a scope that resets
@@ -84,12 +90,26 @@ struct GLScopes : GLTestContext::Fixture {
         glGenProgramsARB(1, &boundProgram);
         glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, boundProgram);
         // Unit 1 stays active.
+        glNormal3f(0.6f, 0, 0.8f);
+        glLineWidth(3);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glClientActiveTexture(GL_TEXTURE1);
+        glGenBuffers(1, &arrayBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
     }
 
     Ref<InternalTexture> first, second;
     std::vector<GLState::TextureObject> textures;
     GLuint boundProgram = 0;
+    GLuint arrayBuffer = 0;
 };
+
+GLfloat lineWidth()
+{
+    GLfloat width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    return width;
+}
 
 struct Case {
     const char* scope;
@@ -117,6 +137,36 @@ const Case kCases[] = {
      [](GLScopes&) {
          ColorScope color(1, 1, 1, 1);
          glColor4f(0, 1, 0, 1);
+     }},
+    {"NormalScope",
+     [](GLScopes&) {
+         NormalScope normal;
+         glNormal3f(0, 1, 0);
+     }},
+    {"LineScope, width 0 left alone",
+     [](GLScopes&) {
+         LineScope lines(0, true);
+         EXPECT_EQ(lineWidth(), 3.0f);
+         EXPECT_TRUE(glIsEnabled(GL_LINE_SMOOTH));
+     }},
+    {"LineScope, width 2.5",
+     [](GLScopes&) {
+         LineScope lines(2.5f, false);
+         EXPECT_EQ(lineWidth(), 2.5f);
+     }},
+    {"ClientArrayScope",
+     [](GLScopes&) {
+         ClientArrayScope arrays;
+         GLint buffer = -1, unit = -1;
+         glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
+         glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &unit);
+         EXPECT_EQ(buffer, 0) << "arrays point into client memory";
+         EXPECT_EQ(unit, GL_TEXTURE0);
+         static const GLfloat corners[] = {0, 0, 0, 1, 1, 1};
+         glVertexPointer(2, GL_FLOAT, 0, corners);
+         glEnableClientState(GL_VERTEX_ARRAY);
+         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+         glDisableClientState(GL_COLOR_ARRAY);
      }},
     {"BlendScope",
      [](GLScopes&) {
