@@ -1,8 +1,9 @@
 #include "efx/BlurEffects.h"
 #include "anim/DeclareVariable.h"
-#include "efx/PostProcess.h"
+#include "rend/DrawingSpaces.h"
 #include "rend/Registries.h"
 #include "rend/Renderer.h"
+#include "rend/TextureScopes.h"
 #include "rend/Textures.h"
 #include <GL/glew.h>
 #include <cstdint>
@@ -79,19 +80,21 @@ BoxBlurEffect::BoxBlurEffect() { declareRadius(*this); }
 
 namespace {
 
-// Unit 0: primary colour x texture. Unit 1: the average of unit 0's result
-// and its own sample (interpolation by a constant one half).
-void setAveragingUnits(Rend::Renderer& renderer, Rend::Texture* input)
+// Unit 0: primary colour x texture.
+void setModulatingUnit()
 {
-    renderer.bindTexture(0, input);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PRIMARY_COLOR);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_TEXTURE);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+}
 
-    renderer.bindTexture(1, input);
+// Unit 1: the average of unit 0's result and its own sample (interpolation
+// by a constant one half).
+void setAveragingUnit()
+{
     const float half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, half);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
@@ -107,28 +110,31 @@ void setAveragingUnits(Rend::Renderer& renderer, Rend::Texture* input)
 // One averaging pass. Unit 1's coordinates run from the offset to one minus
 // the offset, so its sample is the image narrowed towards its centre.
 void drawBoxPass(Rend::Renderer& renderer, Rend::Texture* input, Rend::InternalTexture& target,
-                 const ScratchArea& area, float offsetS, float offsetT)
+                 const Rend::ScratchArea& area, float offsetS, float offsetT)
 {
     const float width = static_cast<float>(target.width);
     const float height = static_cast<float>(target.height);
-    setAveragingUnits(renderer, input);
-    glColor4f(1, 1, 1, 1);
-    glBegin(GL_QUADS);
-    glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 0, 0);
-    glMultiTexCoord2fARB(GL_TEXTURE1_ARB, offsetS, offsetT);
-    glVertex2f(0, 0);
-    glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 0, 1);
-    glMultiTexCoord2fARB(GL_TEXTURE1_ARB, offsetS, 1 - offsetT);
-    glVertex2f(0, height);
-    glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 1, 1);
-    glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 1 - offsetS, 1 - offsetT);
-    glVertex2f(width, height);
-    glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 1, 0);
-    glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 1 - offsetS, offsetT);
-    glVertex2f(width, 0);
-    glEnd();
-    renderer.unbindTexture(1, input);
-    renderer.unbindTexture(0, input);
+    {
+        Rend::TextureInput unit0(renderer, 0, input);
+        setModulatingUnit();
+        Rend::TextureInput unit1(renderer, 1, input);
+        setAveragingUnit();
+        glColor4f(1, 1, 1, 1);
+        glBegin(GL_QUADS);
+        glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 0, 0);
+        glMultiTexCoord2fARB(GL_TEXTURE1_ARB, offsetS, offsetT);
+        glVertex2f(0, 0);
+        glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 0, 1);
+        glMultiTexCoord2fARB(GL_TEXTURE1_ARB, offsetS, 1 - offsetT);
+        glVertex2f(0, height);
+        glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 1, 1);
+        glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 1 - offsetS, 1 - offsetT);
+        glVertex2f(width, height);
+        glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 1, 0);
+        glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 1 - offsetS, offsetT);
+        glVertex2f(width, 0);
+        glEnd();
+    }
     target.copyFromFramebuffer(0, 0, area.x(), area.y(), target.width, target.height);
 }
 
@@ -140,7 +146,7 @@ void BoxBlurEffect::draw(Rend::Renderer* renderer, float time)
     if (!target || !GLEW_ARB_multitexture)
         return;
     const int rounds = blurRounds(radiusAt(*this, time));
-    ScratchArea area(target->width, target->height, ScratchArea::YAxis::Up);
+    Rend::ScratchArea area(target->width, target->height, Rend::ScratchArea::YAxis::Up);
     for (int round = 0; round < rounds; ++round) {
         const float distance = static_cast<float>(int64_t(1) << round);
         Rend::Texture* input = round == 0 ? source.get() : target;
@@ -183,7 +189,8 @@ void ZoomBlurEffect::drawZoomPasses(Rend::Renderer& renderer, float time, bool s
     const float halfWidth = width / 2, halfHeight = height / 2;
     const float s0 = 0.5f / width, t0 = 0.5f / height;
 
-    ScratchArea area(target->width, target->height, ScratchArea::YAxis::Down);
+    Rend::ScratchArea area(target->width, target->height, Rend::ScratchArea::YAxis::Down);
+    Rend::BlendScope blending;
     for (int round = 0; round < rounds; ++round) {
         const float h = static_cast<float>(int64_t(1) << round);
         const float t = h / static_cast<float>(distance);
@@ -191,26 +198,27 @@ void ZoomBlurEffect::drawZoomPasses(Rend::Renderer& renderer, float time, bool s
         const float y = height * (center.y + t * driftY);
         Rend::Texture* input = round == 0 ? source.get() : target;
 
-        renderer.bindTexture(0, input);
-        prepareInput(spiral ? GL_CLAMP : GL_REPEAT);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        if (spiral) {
-            glPushMatrix();
-            glTranslatef(x, y, 0);
-            glRotatef(t * twist.value, 0, 0, 1);
-            glTranslatef(-x, -y, 0);
+        {
+            Rend::TextureInput unit0(renderer, 0, input);
+            unit0.modulate(spiral ? GL_CLAMP : GL_REPEAT);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            if (spiral) {
+                glPushMatrix();
+                glTranslatef(x, y, 0);
+                glRotatef(t * twist.value, 0, 0, 1);
+                glTranslatef(-x, -y, 0);
+            }
+            glColor4f(1, 1, 1, round == 0 ? 1.0f : 0.5f);
+            glBegin(GL_QUADS);
+            glTexCoord2f(s0, 1 - t0); glVertex2f(x - halfWidth - h, y - halfHeight - h);
+            glTexCoord2f(s0, t0); glVertex2f(x - halfWidth - h, y + halfHeight + h);
+            glTexCoord2f(1 - s0, t0); glVertex2f(x + halfWidth + h, y + halfHeight + h);
+            glTexCoord2f(1 - s0, 1 - t0); glVertex2f(x + halfWidth + h, y - halfHeight - h);
+            glEnd();
+            if (spiral)
+                glPopMatrix();
         }
-        glColor4f(1, 1, 1, round == 0 ? 1.0f : 0.5f);
-        glBegin(GL_QUADS);
-        glTexCoord2f(s0, 1 - t0); glVertex2f(x - halfWidth - h, y - halfHeight - h);
-        glTexCoord2f(s0, t0); glVertex2f(x - halfWidth - h, y + halfHeight + h);
-        glTexCoord2f(1 - s0, t0); glVertex2f(x + halfWidth + h, y + halfHeight + h);
-        glTexCoord2f(1 - s0, 1 - t0); glVertex2f(x + halfWidth + h, y - halfHeight - h);
-        glEnd();
-        if (spiral)
-            glPopMatrix();
-        renderer.unbindTexture(0, input);
         target->copyFromFramebuffer(0, 0, area.x(), area.y(), target->width, target->height);
     }
 }

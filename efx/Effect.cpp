@@ -89,6 +89,8 @@ void Effect::beginDrawMode(int mode)
     glEnable(GL_BLEND);
     if (mode >= 0 && mode < 27 && kSingleDraw[mode].set)
         setBlend(kSingleDraw[mode].blend);
+    else
+        Rend::InheritedBlend::apply();
 }
 
 bool Effect::isTwoPassMode(int mode)
@@ -130,12 +132,8 @@ void Effect::secondPassDrawMode(int mode)
 
 void Effect::endDrawMode(int)
 {
-    if (!haveBlendExtensions())
-        return;
-    glBlendEquationEXT(GL_FUNC_ADD_EXT);
-    glDisable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ZERO);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (haveBlendExtensions())
+        Rend::InheritedBlend::recordDrawingModeEnd();
 }
 
 } // namespace EFX

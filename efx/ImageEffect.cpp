@@ -1,9 +1,11 @@
 #include "efx/ImageEffect.h"
 #include "anim/DeclareVariable.h"
-#include "efx/Overlay.h"
+#include "rend/DrawingSpaces.h"
 #include "rend/Registries.h"
 #include "rend/Renderer.h"
+#include "rend/TextureScopes.h"
 #include <GL/glew.h>
+#include <optional>
 
 namespace EFX {
 
@@ -43,20 +45,18 @@ void ImageEffect::draw(Rend::Renderer* renderer, float time)
     evaluate("Width", time, &width);
     evaluate("Height", time, &height);
 
-    Overlay overlay;
+    Rend::ScreenOverlay overlay;
+    Rend::ColorScope colorState;
     glTranslatef(position.x, position.y, 0);
     glTranslatef(pivot.x, pivot.y, 0);
     glRotatef(angle.value, 0, 0, 1);
     glScalef(scale.x, scale.y, 1);
     glTranslatef(-pivot.x, -pivot.y, 0);
 
+    std::optional<Rend::TextureInput> input;
     if (texture) {
-        renderer->bindTexture(0, texture.get());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        for (GLenum coordinate : {GL_TEXTURE_GEN_Q, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T})
-            glDisable(coordinate);
+        input.emplace(*renderer, 0, texture.get());
+        input->modulate(GL_REPEAT);
     }
 
     const float w = static_cast<float>(width.value) * 0.5f;
@@ -70,9 +70,6 @@ void ImageEffect::draw(Rend::Renderer* renderer, float time)
         glTexCoord2f(1, 0); glVertex2f(w, -h);
         glEnd();
     });
-
-    if (texture)
-        renderer->unbindTexture(0, texture.get());
 }
 
 } // namespace EFX

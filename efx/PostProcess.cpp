@@ -6,75 +6,6 @@
 
 namespace EFX {
 
-namespace {
-
-void pushOrtho(double left, double right, double bottom, double top)
-{
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(left, right, bottom, top, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-}
-
-void popOrtho()
-{
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-}
-
-void pushFlatState()
-{
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-}
-
-} // namespace
-
-ScratchArea::ScratchArea(int width, int height, YAxis axis)
-{
-    glGetIntegerv(GL_VIEWPORT, viewport_);
-    pushFlatState();
-    glColor4f(1, 1, 1, 1);
-    glViewport(viewport_[0], viewport_[1], width, height);
-    glScissor(viewport_[0], viewport_[1], width, height);
-    glEnable(GL_SCISSOR_TEST);
-    if (axis == YAxis::Up)
-        pushOrtho(0, width, 0, height);
-    else
-        pushOrtho(0, width, height, 0);
-}
-
-ScratchArea::~ScratchArea()
-{
-    popOrtho();
-    glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
-    glScissor(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
-    glDepthMask(GL_TRUE);
-    glPopAttrib();
-}
-
-QuadFrame::QuadFrame(float left, float right, float bottom, float top)
-{
-    pushFlatState();
-    glColor4f(1, 1, 1, 1);
-    pushOrtho(left, right, bottom, top);
-}
-
-QuadFrame::~QuadFrame()
-{
-    popOrtho();
-    glDepthMask(GL_TRUE);
-    glPopAttrib();
-}
-
 int truncateToInt(float value)
 {
     constexpr float kLimit = 1073741824.0f; // 2^30
@@ -96,17 +27,6 @@ void drawTexturedQuad(float width, float height)
     glTexCoord2f(1, 1); glVertex2f(width, height);
     glTexCoord2f(1, 0); glVertex2f(width, 0);
     glEnd();
-}
-
-void prepareInput(uint32_t wrap)
-{
-    if (wrap != 0) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrap));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrap));
-    }
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    for (GLenum coordinate : {GL_TEXTURE_GEN_Q, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T})
-        glDisable(coordinate);
 }
 
 void EffectProgram::find(const std::string& glslName, const std::string& fragmentName)

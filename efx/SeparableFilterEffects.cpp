@@ -1,10 +1,13 @@
 #include "efx/SeparableFilterEffects.h"
 #include "anim/DeclareVariable.h"
+#include "rend/DrawingSpaces.h"
 #include "rend/Registries.h"
 #include "rend/Renderer.h"
+#include "rend/TextureScopes.h"
 #include "rend/Textures.h"
 #include <GL/glew.h>
 #include <algorithm>
+#include <optional>
 
 namespace EFX {
 
@@ -33,13 +36,15 @@ void SeparableFilterEffect::drawPass(Rend::Renderer& renderer, Rend::Texture* in
         units[1] = 1;
         unitCount = 3;
     }
-    for (int i = 0; i < unitCount; ++i) {
-        renderer.bindTexture(units[i], input);
-        prepareInput(GL_CLAMP);
+    {
+        // Unbound in reverse order of binding as the array ends.
+        std::optional<Rend::TextureInput> bound[3];
+        for (int i = 0; i < unitCount; ++i) {
+            bound[i].emplace(renderer, units[i], input);
+            bound[i]->modulate(GL_CLAMP);
+        }
+        drawTexturedQuad(static_cast<float>(target.width), static_cast<float>(target.height));
     }
-    drawTexturedQuad(static_cast<float>(target.width), static_cast<float>(target.height));
-    for (int i = unitCount - 1; i >= 0; --i)
-        renderer.unbindTexture(units[i], input);
     target.copyFromFramebuffer(0, 0, areaX, areaY, target.width, target.height);
 }
 
@@ -52,7 +57,7 @@ void SeparableFilterEffect::draw(Rend::Renderer* renderer, float time)
     evaluate("Iterations", time, &iterations);
     const int count = std::min(iterations.value, kMaxIterations);
 
-    ScratchArea area(target->width, target->height, ScratchArea::YAxis::Up);
+    Rend::ScratchArea area(target->width, target->height, Rend::ScratchArea::YAxis::Up);
     program.bind(*renderer);
     setFirstParameters(time);
     const float width = static_cast<float>(target->width);

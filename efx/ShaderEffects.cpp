@@ -1,8 +1,11 @@
 #include "efx/ShaderEffects.h"
 #include "anim/DeclareVariable.h"
+#include "rend/DrawingSpaces.h"
 #include "rend/Registries.h"
 #include "rend/Renderer.h"
+#include "rend/TextureScopes.h"
 #include <GL/glew.h>
+#include <optional>
 
 namespace EFX {
 
@@ -61,23 +64,26 @@ void ShaderQuadEffect::drawThroughProgram(Rend::Renderer& renderer, const Input*
                                           const float ortho[4], float quadWidth, float quadHeight,
                                           SetParameters setParameters)
 {
-    QuadFrame frame(ortho[0], ortho[1], ortho[2], ortho[3]);
+    Rend::QuadFrame frame(ortho[0], ortho[1], ortho[2], ortho[3]);
+    Rend::BlendScope blending;
     beginDrawMode(drawMode);
     program.bind(renderer);
     setParameters();
-    for (int i = 0; i < inputCount; ++i) {
-        renderer.bindTexture(program.unit(inputs[i].sampler, inputs[i].fragmentUnit), inputs[i].texture);
-        if (inputs[i].prepare)
-            prepareInput(inputs[i].wrap);
-    }
-    if (isTwoPassMode(drawMode)) {
-        firstPassDrawMode(drawMode);
+    {
+        // Unbound in reverse order of binding as the array ends.
+        std::optional<Rend::TextureInput> bound[kMaxInputs];
+        for (int i = 0; i < inputCount && i < kMaxInputs; ++i) {
+            bound[i].emplace(renderer, program.unit(inputs[i].sampler, inputs[i].fragmentUnit), inputs[i].texture);
+            if (inputs[i].prepare)
+                bound[i]->modulate(inputs[i].wrap);
+        }
+        if (isTwoPassMode(drawMode)) {
+            firstPassDrawMode(drawMode);
+            drawTexturedQuad(quadWidth, quadHeight);
+            secondPassDrawMode(drawMode);
+        }
         drawTexturedQuad(quadWidth, quadHeight);
-        secondPassDrawMode(drawMode);
     }
-    drawTexturedQuad(quadWidth, quadHeight);
-    for (int i = inputCount - 1; i >= 0; --i)
-        renderer.unbindTexture(program.unit(inputs[i].sampler, inputs[i].fragmentUnit), inputs[i].texture);
     program.unbind(renderer);
     endDrawMode(drawMode);
 }

@@ -31,13 +31,15 @@ protected:
         bool prepare;
         uint32_t wrap;
     };
+    static constexpr int kMaxInputs = 2;
 
     // Looks the string variable `variable` up in the texture registry.
     void findTexture(const char* variable, Ref<Rend::Texture>& texture) const;
     // The whole drawing sequence: frame with glOrtho(left, right, bottom,
     // top), drawing mode, program with `setParameters()` run while it is
-    // bound, inputs, the quad over (0, 0)..(quadWidth, quadHeight) (twice
-    // in the two-pass modes), then everything undone in reverse order.
+    // bound, inputs (at most kMaxInputs), the quad over (0, 0)..(quadWidth,
+    // quadHeight) (twice in the two-pass modes), then everything undone in
+    // reverse order.
     template <class SetParameters>
     void drawThroughProgram(Rend::Renderer& renderer, const Input* inputs, int inputCount, const float ortho[4],
                             float quadWidth, float quadHeight, SetParameters setParameters);

@@ -1,6 +1,6 @@
 #include "efx/TextEffect.h"
 #include "anim/DeclareVariable.h"
-#include "efx/Overlay.h"
+#include "rend/DrawingSpaces.h"
 #include "rend/Registries.h"
 #include <GL/glew.h>
 
@@ -42,7 +42,7 @@ void TextEffect::draw(Rend::Renderer*, float time)
     evaluate("Angle", time, &angle);
     evaluate("Color", time, &color);
 
-    Overlay overlay;
+    Rend::ScreenOverlay overlay;
     int32_t width = 0, height = 0;
     font->measureText(text.value, width, height);
     // Whole pixels, rounded toward zero: a 101-pixel line moves left by 50.

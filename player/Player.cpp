@@ -8,6 +8,7 @@
 #include "math/Perlin.h"
 #include "platform/Audio.h"
 #include "audio/MusicResource.h"
+#include "rend/DrawingSpaces.h"
 #include "rend/Registries.h"
 #include <GL/glew.h>
 #include <algorithm>
@@ -23,52 +24,37 @@ constexpr int kEscape = 27;
 
 void ReadProgress::report(float fraction)
 {
-    glClearColor(1, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glPushAttrib(GL_ENABLE_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, 640, 0, 480, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
+    {
+        Rend::ClearColorScope red(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    {
+        Rend::QuadFrame frame(0, 640, 0, 480);
+        glColor3f(0, 0, 0);
+        glBegin(GL_QUADS);
+        glVertex2f(0, 0);
+        glVertex2f(640, 0);
+        glVertex2f(640, 480);
+        glVertex2f(0, 480);
+        glEnd();
 
-    glColor3f(0, 0, 0);
-    glBegin(GL_QUADS);
-    glVertex2f(0, 0);
-    glVertex2f(640, 0);
-    glVertex2f(640, 480);
-    glVertex2f(0, 480);
-    glEnd();
+        // The bar ends at fraction x 608, not at 32 + fraction x 576: at the
+        // start it is empty and it never quite reaches the frame.
+        glColor3f(1, 1, 1);
+        glBegin(GL_QUAD_STRIP);
+        glVertex2f(32, 232);
+        glVertex2f(32, 248);
+        glVertex2f(fraction * 608.0f, 232);
+        glVertex2f(fraction * 608.0f, 248);
+        glEnd();
 
-    // The bar ends at fraction x 608, not at 32 + fraction x 576: at the
-    // start it is empty and it never quite reaches the frame.
-    glColor3f(1, 1, 1);
-    glBegin(GL_QUAD_STRIP);
-    glVertex2f(32, 232);
-    glVertex2f(32, 248);
-    glVertex2f(fraction * 608.0f, 232);
-    glVertex2f(fraction * 608.0f, 248);
-    glEnd();
-
-    glBegin(GL_LINE_LOOP);
-    glVertex2f(30, 230);
-    glVertex2f(610, 230);
-    glVertex2f(610, 250);
-    glVertex2f(30, 250);
-    glEnd();
-
-    glDepthMask(GL_TRUE);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
+        glBegin(GL_LINE_LOOP);
+        glVertex2f(30, 230);
+        glVertex2f(610, 230);
+        glVertex2f(610, 250);
+        glVertex2f(30, 250);
+        glEnd();
+    }
     glFlush();
     if (Rend::currentRenderer)
         Rend::currentRenderer->swapBuffers();
@@ -224,28 +210,25 @@ void Player::draw()
     if (track_)
         track_->drawTree(this, Audio::musicPosition());
     if (font_)
-        drawGLError();
+        drawGLError(*font_);
+    // The next frame's clear writes depth only with depth writes on.
     glDepthMask(GL_TRUE);
     if (capture_)
         captureFrame();
 }
 
-void Player::drawGLError()
+void drawGLError(const Rend::Font& font)
 {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 640, 480, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Rend::ScreenOverlay overlay;
+    Rend::BlendScope blending;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    font_->beginText();
+    font.beginText();
     glColor4f(1, 1, 1, 0.25f);
     const char* text = glErrorText(glGetError());
     if (text[0] != '\0')
-        font_->drawText(4, 2 * font_->size(), text);
-    font_->endText();
-    glDisable(GL_BLEND);
+        font.drawText(4, 2 * font.size(), text);
+    font.endText();
 }
 
 void Player::keyReleased(int key)

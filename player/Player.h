@@ -37,7 +37,6 @@ public:
     int capturedFrames() const { return capturedFrames_; }
 
 private:
-    void drawGLError();
     void startCapture(const Ref<Core::Resource>& music);
     void captureFrame();
 
@@ -54,3 +53,7 @@ private:
 
 // The text printed for a glGetError result; empty for GL_NO_ERROR.
 const char* glErrorText(unsigned error);
+
+// Reads the first pending GL error and prints its text in translucent white
+// at the top left of the 640 x 480 overlay, in `font`.
+void drawGLError(const Rend::Font& font);

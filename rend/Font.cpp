@@ -1,5 +1,6 @@
 #include "rend/Font.h"
 #include "core/Resource.h"
+#include "rend/GLScopes.h"
 #include <GL/glew.h>
 #include <algorithm>
 #include <cstdarg>
@@ -208,7 +209,12 @@ void Font::measureText(const std::string& text, int32_t& width, int32_t& height)
 
 void Font::beginText() const
 {
-    glPushAttrib(GL_LIST_BIT | GL_ENABLE_BIT | GL_TRANSFORM_BIT | GL_CURRENT_BIT);
+    // Besides the enables, colour and list base, the text changes the
+    // blending and alpha test, and its glyph lists bind their textures and
+    // set the environment: endText puts all of it back.
+    glPushAttrib(GL_LIST_BIT | GL_ENABLE_BIT | GL_TRANSFORM_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT |
+                 GL_TEXTURE_BIT);
+    InheritedBlend::forget();
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
@@ -255,13 +261,6 @@ void Font::drawTextFormat(float x, float y, const char* format, ...) const
     drawText(x, y, std::string(buffer));
 }
 
-void Font::endText() const
-{
-    glPopAttrib();
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_TEXTURE_2D);
-}
+void Font::endText() const { glPopAttrib(); }
 
 } // namespace Rend

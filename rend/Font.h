@@ -36,6 +36,7 @@ public:
     void measureText(const std::string& text, int32_t& width, int32_t& height) const;
 
     // Text state: blending, alpha test, no depth test, the font's lists.
+    // Drawing modes that set no blending of their own blend as text does.
     void beginText() const;
     // Draws each line of `text` below the previous one (size / 0.63 apart).
     void drawText(float x, float y, const std::string& text) const;
@@ -43,6 +44,7 @@ public:
     // printf-style formatting into 256 bytes (longer output is cut). The
     // format is program text: pass data through drawText, or as "%s".
     void drawTextFormat(float x, float y, const char* format, ...) const __attribute__((format(printf, 4, 5)));
+    // Puts back everything beginText and the glyphs changed.
     void endText() const;
 
     float size() const { return size_; }

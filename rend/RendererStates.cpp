@@ -1,5 +1,6 @@
 // The renderer's per-kind state application: the GL calls of each render
 // state, gated by stateMask, and the texture environment.
+#include "rend/GLScopes.h"
 #include "rend/Renderer.h"
 #include <GL/glew.h>
 
@@ -137,6 +138,7 @@ void Renderer::applyBlendState(BlendState* state)
 {
     if (!maskAllows(stateMask, kBlendState) || !state)
         return;
+    InheritedBlend::forget();
     if (!state->enabled) {
         if (GLEW_EXT_blend_minmax)
             glBlendEquationEXT(GL_FUNC_ADD);

@@ -1,6 +1,7 @@
 #include "rend/Textures.h"
 #include "img/ImageRegistry.h"
 #include "rend/Renderer.h"
+#include "rend/TextureScopes.h"
 #include <GL/glew.h>
 #include <GL/glu.h>
 #include <stdexcept>
@@ -247,6 +248,9 @@ void InternalTexture::deleteGL()
 
 void InternalTexture::copyFromFramebuffer(int xOffset, int yOffset, int x, int y, int copyWidth, int copyHeight)
 {
+    // The copy binds this texture only to fill it: the active unit keeps
+    // what it had bound and enabled.
+    TextureBindingScope unitState;
     if (!isTexture(glName))
         createGL();
     glBindTexture(GL_TEXTURE_2D, glName);
@@ -355,11 +359,13 @@ void PBufferTexture::bind()
     if (!pbuffer_)
         return;
     pbuffer_->bindAsTexture();
+    GLint matrixMode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
     glTranslatef(0.0f, 1.0f, 0.0f);
     glScalef(1.0f, -1.0f, 1.0f);
-    glMatrixMode(GL_MODELVIEW);
+    glMatrixMode(GLenum(matrixMode));
 }
 
 void PBufferTexture::unbind()
@@ -367,9 +373,11 @@ void PBufferTexture::unbind()
     if (!pbuffer_)
         return;
     pbuffer_->releaseAsTexture();
+    GLint matrixMode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
+    glMatrixMode(GLenum(matrixMode));
 }
 
 } // namespace Rend

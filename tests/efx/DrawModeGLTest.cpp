@@ -105,10 +105,27 @@ TEST_F(EffectsGL, DrawingModesBlendAsTheirTableSays)
         GLint source = 0, destination = 0;
         glGetIntegerv(GL_BLEND_SRC, &source);
         glGetIntegerv(GL_BLEND_DST, &destination);
-        EXPECT_FALSE(glIsEnabled(GL_BLEND)) << "blending ends off";
-        EXPECT_EQ(source, GL_ONE);
-        EXPECT_EQ(destination, GL_ZERO);
+        EXPECT_FALSE(glIsEnabled(GL_BLEND)) << "blending ends as the frame had it";
+        EXPECT_EQ(source, GL_SRC_ALPHA);
+        EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
     }
+}
+
+TEST_F(EffectsGL, ModesThatSetNoBlendingInheritWhatTheLastDrawingModeEndedWith)
+{
+    auto drawnChannel = [&](int mode) {
+        clearTo(kDst);
+        fullScreenImage(mode)->draw(&renderer(), 0);
+        return readPixel(32, 32).r / 255.0f;
+    };
+    const float frameBlending = blended(0, kSrc.r, kDst.r); // the frame's (SRC_ALPHA, ONE_MINUS_SRC_ALPHA)
+    const float overwrite = blended(23, kSrc.r, kDst.r);
+    EXPECT_NEAR(drawnChannel(23), frameBlending, 2.5f / 255) << "first drawing mode of the frame";
+    drawnChannel(9);
+    EXPECT_NEAR(drawnChannel(23), overwrite, 2.5f / 255) << "after a drawing mode: (ONE, ZERO)";
+    EXPECT_NEAR(drawnChannel(23), overwrite, 2.5f / 255) << "and after itself";
+    renderer().resetStates();
+    EXPECT_NEAR(drawnChannel(23), frameBlending, 2.5f / 255) << "a state reset sets blending anew";
 }
 
 TEST_F(EffectsGL, DefaultImageIsAWhiteRectangleInTheMiddle)

@@ -1,6 +1,10 @@
+#include "GLState.h"
 #include "GLTestContext.h"
+#include "ShowFiles.h"
 #include "player/Player.h"
+#include "rend/Font.h"
 #include <GL/glew.h>
+#include <algorithm>
 
 using GLTestContext::readPixel;
 
@@ -25,8 +29,13 @@ TEST_F(LoadingBar, HalfwayBarEndsAt304)
     // the back buffer can be read. 640 x 480 maps onto 64 x 64 pixels.
     Rend::Renderer* presenting = Rend::currentRenderer;
     Rend::currentRenderer = nullptr;
+    const GLState::Snapshot before = GLState::read();
     ReadProgress().report(0.5f);
+    EXPECT_EQ(GLState::differences(before, GLState::read()), "") << "the loading bar leaves the state as it found it";
     Rend::currentRenderer = presenting;
+    GLfloat clearColor[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+    EXPECT_EQ(clearColor[0], 0.0f) << "the clear colour the renderer set, not the bar's red";
 
     // x scales by 0.1, y by 2/15: the bar's rows 232..248 are pixel rows 31..32.
     EXPECT_TRUE(white(10, 32)) << "bar start";
@@ -34,9 +43,34 @@ TEST_F(LoadingBar, HalfwayBarEndsAt304)
     EXPECT_TRUE(black(33, 32)) << "past x = 304";
     EXPECT_TRUE(white(60, 32) || white(61, 32)) << "frame's right edge at x = 610";
     EXPECT_TRUE(black(40, 50)) << "black screen, no red clear left";
-    GLboolean depthWrites = GL_FALSE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
-    EXPECT_TRUE(depthWrites) << "depth writes on again";
+}
+
+TEST_F(LoadingBar, PendingGLErrorIsPrintedAtTheTopLeftWithAFont)
+{
+    if (!ShowFiles::haveFont())
+        GTEST_SKIP() << "no DejaVu font";
+    Ref<Rend::Font> font(new Rend::Font);
+    font->load(*ShowFiles::fontResource("sans.ttf", 48), 48);
+    // The brightest red of the top-left corner, where the text goes.
+    auto brightestInTopLeft = [] {
+        int brightest = 0;
+        for (int y = 40; y < 64; ++y)
+            for (int x = 0; x < 40; ++x)
+                brightest = std::max(brightest, int(readPixel(x, y).r));
+        return brightest;
+    };
+
+    const GLState::Snapshot before = GLState::read();
+    glLineWidth(-1.0f); // GL_INVALID_VALUE
+    drawGLError(*font);
+    EXPECT_EQ(GLState::differences(before, GLState::read()), "") << "the error text leaves the state as it found it";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "the error was read, and none was added";
+    EXPECT_GT(brightestInTopLeft(), 30) << "text drawn";
+    EXPECT_LT(brightestInTopLeft(), 100) << "in white at a quarter opacity";
+
+    renderer().clearBuffers(1);
+    drawGLError(*font);
+    EXPECT_EQ(brightestInTopLeft(), 0) << "no error, no text";
 }
 
 TEST_F(LoadingBar, GLErrorTexts)

@@ -1,3 +1,4 @@
+#include "GLState.h"
 #include "GLTestContext.h"
 #include "TestFiles.h"
 #include "core/Resource.h"
@@ -173,9 +174,11 @@ TEST_F(Fonts, TextIsDrawnInsideItsMeasuredBox)
     int32_t width = 0, height = 0;
     font->measureText("Hi", width, height);
     Frame frame = drawn([&] {
+        const GLState::Snapshot before = GLState::read();
         font->beginText();
         font->drawText(x, y, "Hi");
         font->endText();
+        EXPECT_EQ(GLState::differences(before, GLState::read()), "") << "text leaves the state as it found it";
     });
     int lit = 0;
     for (int py = 0; py < GLTestContext::kHeight; ++py)

@@ -63,7 +63,13 @@ void Fixture::SetUp()
     renderer_ = GLTestContext::renderer();
     if (!renderer_)
         GTEST_SKIP() << "no GL context: " << error();
-    Rend::Renderer& r = *renderer_;
+    startFrame(*renderer_);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
+void startFrame(Rend::Renderer& r)
+{
     r.stateMask = 0x3fff;
     r.setClearColor(0, 0, 0, 1);
     r.setClearAccum(0, 0, 0, 1);
@@ -75,8 +81,6 @@ void Fixture::SetUp()
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilMask(~0u);
     r.clearBuffers(7);
-    while (glGetError() != GL_NO_ERROR) {
-    }
 }
 
 void drawViewportQuad()

@@ -29,15 +29,20 @@ struct Pixel {
 };
 Pixel readPixel(int x, int y);
 
+// What the player does at the start of every frame: stateMask = 0x3fff,
+// clear values (0,0,0,1)/1/0, full viewport, identity matrices,
+// resetStates(), colour and stencil masks open, and the colour, depth and
+// stencil buffers cleared.
+void startFrame(Rend::Renderer& renderer);
+
 // A white quad over the whole viewport (identity matrices), texture
 // coordinate (0, 0) at the bottom left and (1, 1) at the top right.
 void drawViewportQuad();
 
 class Fixture : public ::testing::Test {
 protected:
-    // Skips without a context; otherwise stateMask = 0x3fff, clear values
-    // (0,0,0,1)/1/0, full viewport, identity matrices, resetStates(), and
-    // the colour, depth and stencil buffers cleared.
+    // Skips without a context; otherwise startFrame() and no GL error
+    // pending.
     void SetUp() override;
     Rend::Renderer& renderer() { return *renderer_; }
 

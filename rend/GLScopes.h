@@ -1,0 +1,124 @@
+#pragma once
+#include <cstdint>
+
+// Scopes that own one piece of GL state for their lifetime. Each reads the
+// value it is about to change and puts exactly that value back when it
+// ends, whatever it was: drawing code that sets its state through them
+// leaves the GL as it found it. Nest them in the order the state is set
+// up; they end in reverse.
+namespace Rend {
+
+// Every enable, those of all texture units included (the attribute stack).
+class EnableScope {
+public:
+    EnableScope();
+    ~EnableScope();
+    EnableScope(const EnableScope&) = delete;
+    EnableScope& operator=(const EnableScope&) = delete;
+};
+
+// Depth writes, switched to `write` for the lifetime.
+class DepthWriteScope {
+public:
+    explicit DepthWriteScope(bool write);
+    ~DepthWriteScope();
+    DepthWriteScope(const DepthWriteScope&) = delete;
+    DepthWriteScope& operator=(const DepthWriteScope&) = delete;
+
+private:
+    unsigned char previous_ = 1;
+};
+
+// The current colour (glColor), kept as found or set to (r, g, b, a).
+class ColorScope {
+public:
+    ColorScope();
+    ColorScope(float r, float g, float b, float a);
+    ~ColorScope();
+    ColorScope(const ColorScope&) = delete;
+    ColorScope& operator=(const ColorScope&) = delete;
+
+private:
+    float previous_[4] = {1, 1, 1, 1};
+};
+
+// The colour buffer clear value, set to (r, g, b, a).
+class ClearColorScope {
+public:
+    ClearColorScope(float r, float g, float b, float a);
+    ~ClearColorScope();
+    ClearColorScope(const ClearColorScope&) = delete;
+    ClearColorScope& operator=(const ClearColorScope&) = delete;
+
+private:
+    float previous_[4] = {0, 0, 0, 1};
+};
+
+// Blending: the enable, the equations, the factors, and the colour mask.
+// Drawing modes and anything else that blends change these.
+class BlendScope {
+public:
+    BlendScope();
+    ~BlendScope();
+    BlendScope(const BlendScope&) = delete;
+    BlendScope& operator=(const BlendScope&) = delete;
+
+private:
+    bool enabled_ = false;
+    int equationRGB_ = 0;
+    int equationAlpha_ = 0;
+    int sourceRGB_ = 0;
+    int destinationRGB_ = 0;
+    int sourceAlpha_ = 0;
+    int destinationAlpha_ = 0;
+    unsigned char colorMask_[4] = {1, 1, 1, 1};
+};
+
+// The blending that drawing modes which set none of their own start from.
+// Such a mode blends with what the drawing mode before it ended with,
+// (ADD; ONE, ZERO). Drawing modes now put back the blending they found, so
+// that inheritance is kept here instead of in the GL: the end of a drawing
+// mode records it, and whatever sets blending itself (a blend state, a
+// state reset, text) ends it.
+namespace InheritedBlend {
+// A drawing mode has ended.
+void recordDrawingModeEnd();
+// Blending was set by other means.
+void forget();
+// (ADD; ONE, ZERO) when a drawing mode ended since blending was last set by
+// other means; otherwise the GL's blending stays.
+void apply();
+} // namespace InheritedBlend
+
+// Viewport and scissor box.
+class ViewportScope {
+public:
+    ViewportScope();
+    ~ViewportScope();
+    ViewportScope(const ViewportScope&) = delete;
+    ViewportScope& operator=(const ViewportScope&) = delete;
+
+    // The viewport found: x, y, width, height.
+    const int* viewport() const { return viewport_; }
+
+private:
+    int viewport_[4] = {0, 0, 0, 0};
+    int scissor_[4] = {0, 0, 0, 0};
+};
+
+// An orthographic drawing space: the projection is pushed and replaced by
+// glOrtho(left, right, bottom, top, nearZ, farZ), the modelview pushed and
+// reset to identity, and the matrix mode is the modelview inside. Both
+// matrices and the matrix mode found are put back.
+class OrthoScope {
+public:
+    OrthoScope(double left, double right, double bottom, double top, double nearZ, double farZ);
+    ~OrthoScope();
+    OrthoScope(const OrthoScope&) = delete;
+    OrthoScope& operator=(const OrthoScope&) = delete;
+
+private:
+    int matrixMode_ = 0;
+};
+
+} // namespace Rend
