@@ -70,6 +70,31 @@ ClearColorScope::ClearColorScope(float r, float g, float b, float a)
 
 ClearColorScope::~ClearColorScope() { glClearColor(previous_[0], previous_[1], previous_[2], previous_[3]); }
 
+NormalScope::NormalScope() { glGetFloatv(GL_CURRENT_NORMAL, previous_); }
+
+NormalScope::~NormalScope() { glNormal3fv(previous_); }
+
+LineScope::LineScope(float width, bool smooth)
+{
+    glPushAttrib(GL_LINE_BIT);
+    if (width > 0.0f)
+        glLineWidth(width);
+    setEnabled(GL_LINE_SMOOTH, smooth);
+}
+
+LineScope::~LineScope() { glPopAttrib(); }
+
+ClientArrayScope::ClientArrayScope()
+{
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    if (GLEW_VERSION_1_5)
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (GLEW_VERSION_1_3)
+        glClientActiveTexture(GL_TEXTURE0);
+}
+
+ClientArrayScope::~ClientArrayScope() { glPopClientAttrib(); }
+
 BlendScope::BlendScope()
 {
     enabled_ = glIsEnabled(GL_BLEND) == GL_TRUE;

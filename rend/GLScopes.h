@@ -54,6 +54,41 @@ private:
     float previous_[4] = {0, 0, 0, 1};
 };
 
+// The current normal (glNormal), kept as found.
+class NormalScope {
+public:
+    NormalScope();
+    ~NormalScope();
+    NormalScope(const NormalScope&) = delete;
+    NormalScope& operator=(const NormalScope&) = delete;
+
+private:
+    float previous_[3] = {0, 0, 1};
+};
+
+// Line width and smoothing (the line attributes). The width is set only
+// when it is positive: the GL refuses 0 or less with an error that the
+// player would print every frame.
+class LineScope {
+public:
+    LineScope(float width, bool smooth);
+    ~LineScope();
+    LineScope(const LineScope&) = delete;
+    LineScope& operator=(const LineScope&) = delete;
+};
+
+// Client vertex arrays: their enables and pointers, the client active
+// texture unit and the array buffer binding. Inside, arrays point into
+// client memory (no array buffer bound) and texture coordinates go to
+// unit 0.
+class ClientArrayScope {
+public:
+    ClientArrayScope();
+    ~ClientArrayScope();
+    ClientArrayScope(const ClientArrayScope&) = delete;
+    ClientArrayScope& operator=(const ClientArrayScope&) = delete;
+};
+
 // Blending: the enable, the equations, the factors, and the colour mask.
 // Drawing modes and anything else that blends change these.
 class BlendScope {

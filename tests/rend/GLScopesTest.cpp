@@ -57,6 +57,12 @@ struct GLScopes : GLTestContext::Fixture {
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
         glColor4f(1, 1, 1, 1);
+        glNormal3f(0, 0, 1);
+        glLineWidth(1);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glClientActiveTexture(GL_TEXTURE0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glDeleteBuffers(1, &arrayBuffer);
     }
 
     // Nothing here is a GL or per-frame default, so a scope that resets
@@ -81,11 +87,25 @@ struct GLScopes : GLTestContext::Fixture {
         glEnable(GL_TEXTURE_GEN_S);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
         // Unit 1 stays active.
+        glNormal3f(0.6f, 0, 0.8f);
+        glLineWidth(3);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glClientActiveTexture(GL_TEXTURE1);
+        glGenBuffers(1, &arrayBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
     }
 
     Ref<InternalTexture> first, second;
     std::vector<GLState::TextureObject> textures;
+    GLuint arrayBuffer = 0;
 };
+
+GLfloat lineWidth()
+{
+    GLfloat width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    return width;
+}
 
 struct Case {
     const char* scope;
@@ -113,6 +133,36 @@ const Case kCases[] = {
      [](GLScopes&) {
          ColorScope color(1, 1, 1, 1);
          glColor4f(0, 1, 0, 1);
+     }},
+    {"NormalScope",
+     [](GLScopes&) {
+         NormalScope normal;
+         glNormal3f(0, 1, 0);
+     }},
+    {"LineScope, width 0 left alone",
+     [](GLScopes&) {
+         LineScope lines(0, true);
+         EXPECT_EQ(lineWidth(), 3.0f);
+         EXPECT_TRUE(glIsEnabled(GL_LINE_SMOOTH));
+     }},
+    {"LineScope, width 2.5",
+     [](GLScopes&) {
+         LineScope lines(2.5f, false);
+         EXPECT_EQ(lineWidth(), 2.5f);
+     }},
+    {"ClientArrayScope",
+     [](GLScopes&) {
+         ClientArrayScope arrays;
+         GLint buffer = -1, unit = -1;
+         glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
+         glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &unit);
+         EXPECT_EQ(buffer, 0) << "arrays point into client memory";
+         EXPECT_EQ(unit, GL_TEXTURE0);
+         static const GLfloat corners[] = {0, 0, 0, 1, 1, 1};
+         glVertexPointer(2, GL_FLOAT, 0, corners);
+         glEnableClientState(GL_VERTEX_ARRAY);
+         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+         glDisableClientState(GL_COLOR_ARRAY);
      }},
     {"BlendScope",
      [](GLScopes&) {

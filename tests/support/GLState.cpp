@@ -109,6 +109,7 @@ void readEnablesAndFragmentState(Reader& r)
     r.integers("blend equation alpha", GL_BLEND_EQUATION_ALPHA);
     r.booleans("colour mask", GL_COLOR_WRITEMASK, 4);
     r.floats("current colour", GL_CURRENT_COLOR, 4);
+    r.floats("current normal", GL_CURRENT_NORMAL, 3);
     r.integers("alpha func", GL_ALPHA_TEST_FUNC);
     r.floats("alpha reference", GL_ALPHA_TEST_REF);
     r.integers("shade model", GL_SHADE_MODEL);
@@ -219,6 +220,19 @@ void readProgramsAndBuffers(Reader& r)
     r.integers("read buffer", GL_READ_BUFFER);
 }
 
+// The client arrays of the client active unit and the buffer they draw from.
+void readClientArrays(Reader& r)
+{
+    const std::pair<const char*, GLenum> arrays[] = {
+        {"vertex array", GL_VERTEX_ARRAY}, {"normal array", GL_NORMAL_ARRAY},
+        {"colour array", GL_COLOR_ARRAY}, {"texture coordinate array", GL_TEXTURE_COORD_ARRAY},
+    };
+    for (const auto& [name, array] : arrays)
+        r.enabled(name, array);
+    if (GLEW_VERSION_1_5)
+        r.integers("array buffer", GL_ARRAY_BUFFER_BINDING);
+}
+
 } // namespace
 
 Snapshot read(const std::vector<TextureObject>& textures)
@@ -230,6 +244,7 @@ Snapshot read(const std::vector<TextureObject>& textures)
     readTextureUnits(reader);
     readTextureObjects(reader, textures);
     readProgramsAndBuffers(reader);
+    readClientArrays(reader);
     return snapshot;
 }
 

@@ -24,11 +24,12 @@ struct TextureObject {
     uint32_t glName;
 };
 
-// Enables, depth, blending, colour mask and current colour, alpha test,
+// Enables, depth, blending, colour mask, current colour and normal, alpha test,
 // matrices and stack depths, viewport and scissor box, per texture unit
 // (enables, coordinate generation, bindings, environment and combiner,
 // texture matrix), the active units, bound programs, framebuffers and
-// draw/read buffers, polygon mode, line width, point size, list base.
+// draw/read buffers, polygon mode, line width, point size, list base, the
+// client arrays enabled and the array buffer bound.
 Snapshot read(const std::vector<TextureObject>& textures = {});
 
 // One line per state that differs, "name: before -> after"; empty when
