@@ -1,6 +1,7 @@
 #include "efx/EFXClasses.h"
 #include "efx/BlurEffects.h"
 #include "efx/CopyTextureEffect.h"
+#include "efx/ExplosionEffects.h"
 #include "efx/ImageEffect.h"
 #include "efx/RenderTargetEffect.h"
 #include "efx/SeparableFilterEffects.h"
@@ -23,7 +24,9 @@ void registerEFXClasses()
     registry.registerClass<RadialBlurEffect, RadialBlurEffectCreator>("RadialBlurEffect");
     registry.registerClass<SpiralBlurEffect, SpiralBlurEffectCreator>("SpiralBlurEffect");
     // DiffusionEffect, CreationRaysEffect, CreationQuadsEffect,
-    // BlocksEffect, DistortEffect, BitmapExplosionEffect, KnifeExplosionEffect,
+    // BlocksEffect, DistortEffect go here.
+    registry.registerClass<BitmapExplosionEffect, BitmapExplosionEffectCreator>("BitmapExplosionEffect");
+    registry.registerClass<KnifeExplosionEffect, KnifeExplosionEffectCreator>("KnifeExplosionEffect");
     // SplineBrushEffect, DeformerEffect, TunnelEffect, SceneEffect go here.
     registry.registerClass<TrackResource, TrackResourceCreator>("TrackResource");
     // TentacleEffect goes here.

@@ -21,7 +21,8 @@ TEST(ClassRegistration, EveryNamespaceRegistersItsTableInOrder)
         "Mesh", "MeshResource",
         // EFX, so far (the other effects keep their places in the table as they arrive)
         "Track", "Sequence", "ImageEffect", "TextEffect", "RenderTargetEffect", "BoxBlurEffect",
-        "CopyTextureEffect", "RadialBlurEffect", "SpiralBlurEffect", "TrackResource", "BlurEffect", "GlowEffect",
+        "CopyTextureEffect", "RadialBlurEffect", "SpiralBlurEffect", "BitmapExplosionEffect",
+        "KnifeExplosionEffect", "TrackResource", "BlurEffect", "GlowEffect",
         "DisplacementEffect", "TonemappingEffect", "PixelateEffect", "PosterizeEffect", "FilterEffect",
         "BlendEffect",
         // Rend
