@@ -10,6 +10,7 @@
 #include <GL/glew.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace EFX {
@@ -68,13 +69,11 @@ void pixelColor(int32_t format, const uint8_t* pixel, float color[4])
     color[3] = a;
 }
 
+// 0..1 to a byte as the GL clamps colours; NaN gives 0.
 uint8_t colorByte(float value)
 {
-    if (!(value > 0.0f))
-        return 0;
-    if (value >= 1.0f)
-        return 255;
-    return static_cast<uint8_t>(value * 255.0f + 0.5f);
+    const float clamped = value > 0.0f ? std::min(value, 1.0f) : 0.0f;
+    return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
 }
 
 float* putCorner(float* out, const Math::Vector3& corner)
@@ -201,7 +200,7 @@ void BitmapExplosionEffect::prepareSprites(const SpriteFrame& frame)
         for (int c = 0; c < 4; ++c)
             rgba[c] = colorByte(particle.color[c] * frame.color[c]);
         for (int k = 0; k < 4; ++k, bytes += 4)
-            std::copy(rgba, rgba + 4, bytes);
+            std::memcpy(bytes, rgba, 4);
     }
 }
 
