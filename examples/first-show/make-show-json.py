@@ -85,14 +85,15 @@ def shatter():
     ])
 
 # At the very end the sun stays while the world goes black, then crumbles
-# on the beat into glowing dust, one speck per pixel, pulsing with the kick.
-# It lies exactly over the backdrop's sun, under the closing words.
+# on the beat into glowing dust, one speck per pixel, pulsing with the kick,
+# gone before the last half second. It lies exactly over the backdrop's sun,
+# under the closing words.
 def sun_dust():
     return [effect("BitmapExplosionEffect", "sun dust", 60, END, Texture="sun.png", Particle="glow.png",
                    DrawMode=0, Position=[0.5, 230 / 480], Width=256 / 640, Height=256 / 480,
-                   Explode=env((61.5, 0), (62.5, 0.5), (END, 2.5)),
+                   Explode=env((61.5, 0), (62.5, 0.5), (63, 1.2)),
                    Scale={"value": 1, "function": sel(kick(0.06))},
-                   Color=venv(4, (60, [1, 1, 1, 1]), (62.5, [1, 1, 1, 1]), (END, [1, 0.6, 0.4, 0])))]
+                   Color=venv(4, (60, [1, 1, 1, 1]), (62.25, [1, 1, 1, 1]), (63, [1, 0.6, 0.4, 0])))]
 
 
 def show():
