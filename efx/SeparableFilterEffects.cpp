@@ -58,6 +58,7 @@ void SeparableFilterEffect::draw(Rend::Renderer* renderer, float time)
     const int count = std::min(iterations.value, kMaxIterations);
 
     Rend::ScratchArea area(target->width, target->height, Rend::ScratchArea::YAxis::Up);
+    Rend::ARBProgramBindingScope programBinding;
     program.bind(*renderer);
     setFirstParameters(time);
     const float width = static_cast<float>(target->width);

@@ -66,6 +66,7 @@ void ShaderQuadEffect::drawThroughProgram(Rend::Renderer& renderer, const Input*
 {
     Rend::QuadFrame frame(ortho[0], ortho[1], ortho[2], ortho[3]);
     Rend::BlendScope blending;
+    Rend::ARBProgramBindingScope programBinding;
     beginDrawMode(drawMode);
     program.bind(renderer);
     setParameters();

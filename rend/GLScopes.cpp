@@ -178,4 +178,20 @@ OrthoScope::~OrthoScope()
     glMatrixMode(GLenum(matrixMode_));
 }
 
+ARBProgramBindingScope::ARBProgramBindingScope()
+{
+    if (GLEW_ARB_vertex_program)
+        glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &vertexProgram_);
+    if (GLEW_ARB_fragment_program)
+        glGetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &fragmentProgram_);
+}
+
+ARBProgramBindingScope::~ARBProgramBindingScope()
+{
+    if (GLEW_ARB_vertex_program)
+        glBindProgramARB(GL_VERTEX_PROGRAM_ARB, GLuint(vertexProgram_));
+    if (GLEW_ARB_fragment_program)
+        glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(fragmentProgram_));
+}
+
 } // namespace Rend

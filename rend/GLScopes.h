@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdint>
 
 // Scopes that own one piece of GL state for their lifetime. Each reads the
 // value it is about to change and puts exactly that value back when it
@@ -154,6 +153,21 @@ public:
 
 private:
     int matrixMode_ = 0;
+};
+
+// Which ARB vertex and fragment programs are bound, enabled or not. The
+// renderer binds and unbinds GPU programs; unbinding an ARB program only
+// disables its target, and this puts back the binding it leaves behind.
+class ARBProgramBindingScope {
+public:
+    ARBProgramBindingScope();
+    ~ARBProgramBindingScope();
+    ARBProgramBindingScope(const ARBProgramBindingScope&) = delete;
+    ARBProgramBindingScope& operator=(const ARBProgramBindingScope&) = delete;
+
+private:
+    int vertexProgram_ = 0;
+    int fragmentProgram_ = 0;
 };
 
 } // namespace Rend

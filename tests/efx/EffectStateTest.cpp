@@ -271,6 +271,10 @@ struct EffectState : Fixture {
             row->prepare(*effect);
         effect->createResources();
 
+        // Loading the programs left the last one bound; a show has loaded
+        // others since.
+        if (GLEW_ARB_fragment_program)
+            glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, 0);
         GLTestContext::startFrame(renderer());
         fillScreen(checker(GLTestContext::kWidth));
         const std::vector<Texels> picturesBefore = pictures();

@@ -38,7 +38,6 @@ struct GLScopes : GLTestContext::Fixture {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
         }
         textures = {{"first", first->glName}, {"second", second->glName}};
-        setUnusualState();
     }
 
     void TearDown() override
@@ -57,6 +56,8 @@ struct GLScopes : GLTestContext::Fixture {
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
         glColor4f(1, 1, 1, 1);
+        glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, 0);
+        glDeleteProgramsARB(1, &boundProgram);
         glNormal3f(0, 0, 1);
         glLineWidth(1);
         glDisableClientState(GL_COLOR_ARRAY);
@@ -86,6 +87,8 @@ struct GLScopes : GLTestContext::Fixture {
         glEnable(GL_TEXTURE_2D);
         glEnable(GL_TEXTURE_GEN_S);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        glGenProgramsARB(1, &boundProgram);
+        glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, boundProgram);
         // Unit 1 stays active.
         glNormal3f(0.6f, 0, 0.8f);
         glLineWidth(3);
@@ -97,6 +100,7 @@ struct GLScopes : GLTestContext::Fixture {
 
     Ref<InternalTexture> first, second;
     std::vector<GLState::TextureObject> textures;
+    GLuint boundProgram = 0;
     GLuint arrayBuffer = 0;
 };
 
@@ -217,6 +221,16 @@ const Case kCases[] = {
          glBindTexture(GL_TEXTURE_2D, t.first->glName);
          glDisable(GL_TEXTURE_2D);
      }},
+    {"ARBProgramBindingScope",
+     [](GLScopes&) {
+         GLuint program = 0;
+         glGenProgramsARB(1, &program);
+         {
+             ARBProgramBindingScope binding;
+             glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
+         }
+         glDeleteProgramsARB(1, &program);
+     }},
     {"ScreenOverlay", [](GLScopes&) {
          ScreenOverlay overlay;
          quad(0, 0, 320, 240);
@@ -241,6 +255,7 @@ const Case kCases[] = {
 
 TEST_F(GLScopes, EachPutsBackExactlyWhatItFound)
 {
+    setUnusualState();
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.scope);
         const GLState::Snapshot before = GLState::read(textures);
@@ -261,7 +276,6 @@ TEST_F(GLScopes, EachPutsBackExactlyWhatItFound)
 
 TEST_F(GLScopes, UnitSquareOverlayHasItsOriginAtTheTopLeft)
 {
-    GLTestContext::startFrame(renderer());
     {
         UnitSquareOverlay overlay;
         EXPECT_TRUE(glIsEnabled(GL_CULL_FACE)) << "culling kept unless asked";

@@ -94,10 +94,6 @@ void readEnablesAndFragmentState(Reader& r)
     };
     for (const auto& [name, capability] : capabilities)
         r.enabled(name, capability);
-    if (GLEW_ARB_fragment_program)
-        r.enabled("ARB fragment program", GL_FRAGMENT_PROGRAM_ARB);
-    if (GLEW_ARB_vertex_program)
-        r.enabled("ARB vertex program", GL_VERTEX_PROGRAM_ARB);
 
     r.booleans("depth mask", GL_DEPTH_WRITEMASK);
     r.integers("depth func", GL_DEPTH_FUNC);
@@ -212,6 +208,17 @@ void readTextureObjects(Reader& r, const std::vector<TextureObject>& textures)
 void readProgramsAndBuffers(Reader& r)
 {
     r.integers("GLSL program", GL_CURRENT_PROGRAM);
+    const std::pair<const char*, GLenum> arbTargets[] = {
+        {"ARB fragment program", GL_FRAGMENT_PROGRAM_ARB}, {"ARB vertex program", GL_VERTEX_PROGRAM_ARB},
+    };
+    for (const auto& [name, target] : arbTargets) {
+        if (target == GL_FRAGMENT_PROGRAM_ARB ? !GLEW_ARB_fragment_program : !GLEW_ARB_vertex_program)
+            continue;
+        r.enabled(name, target);
+        GLint bound = 0;
+        glGetProgramivARB(target, GL_PROGRAM_BINDING_ARB, &bound);
+        r.add(std::string(name) + " bound", std::to_string(bound));
+    }
     if (GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object) {
         r.integers("draw framebuffer", GL_DRAW_FRAMEBUFFER_BINDING);
         r.integers("read framebuffer", GL_READ_FRAMEBUFFER_BINDING);
