@@ -2,6 +2,7 @@
 #include "efx/BlurEffects.h"
 #include "efx/CopyTextureEffect.h"
 #include "efx/CreationEffects.h"
+#include "efx/ExplosionEffects.h"
 #include "efx/ImageEffect.h"
 #include "efx/RenderTargetEffect.h"
 #include "efx/SceneEffect.h"
@@ -28,7 +29,9 @@ void registerEFXClasses()
     // DiffusionEffect goes here.
     registry.registerClass<CreationRaysEffect, CreationRaysEffectCreator>("CreationRaysEffect");
     registry.registerClass<CreationQuadsEffect, CreationQuadsEffectCreator>("CreationQuadsEffect");
-    // BlocksEffect, DistortEffect, BitmapExplosionEffect, KnifeExplosionEffect,
+    // BlocksEffect, DistortEffect go here.
+    registry.registerClass<BitmapExplosionEffect, BitmapExplosionEffectCreator>("BitmapExplosionEffect");
+    registry.registerClass<KnifeExplosionEffect, KnifeExplosionEffectCreator>("KnifeExplosionEffect");
     // SplineBrushEffect, DeformerEffect go here.
     registry.registerClass<TunnelEffect, TunnelEffectCreator>("TunnelEffect");
     registry.registerClass<SceneEffect, SceneEffectCreator>("SceneEffect");

@@ -100,6 +100,31 @@ def sun_squares(start, end):
     """Squares cut from the sun picture flying through it, six a beat."""
     return bursts("CreationQuadsEffect", "sun squares", start, end, 6, Texture="sun.png", DrawMode=0,
                   Position=SUN, Color=[1, 1, 1, 1], Size=0.09, Radius=0.7, Duration=1.0, Randomness=0.1)
+# --- Explosions -------------------------------------------------------------
+# Both draw in the unit square (y down). On the last bar of the spin the
+# picture cracks on the beat and its shards fly apart, over black.
+def shatter():
+    return sequence("shatter", 45, 48, [
+        image("shatter black", 46, 48, None, mode=0, Color=[0, 0, 0, 1]),
+        effect("KnifeExplosionEffect", "shards", 45, 48, Texture="scene", Knives=14, Randomness=0.15,
+               DrawMode=0, Gravity=0.5,
+               Outline=env((45, 0), (46, 1.5), (47, 0)),
+               Explode=env((46, 0), (47, 0.15), (48, 0.7)),
+               Angle=env((46, 0), (48, 20)),
+               Color=venv(4, (45, [1, 1, 1, 1]), (47, [1, 1, 1, 1]), (48, [1, 1, 1, 0]))),
+    ])
+
+# At the very end the sun stays while the world goes black, then crumbles
+# on the beat into glowing dust, one speck per pixel, pulsing with the kick,
+# gone before the last half second. It lies exactly over the backdrop's sun,
+# under the closing words.
+def sun_dust():
+    return [effect("BitmapExplosionEffect", "sun dust", 60, END, Texture="sun.png", Particle="glow.png",
+                   DrawMode=0, Position=[0.5, 230 / 480], Width=256 / 640, Height=256 / 480,
+                   Explode=env((61.5, 0), (62.5, 0.5), (63, 1.2)),
+                   Scale={"value": 1, "function": sel(kick(0.06))},
+                   Color=venv(4, (60, [1, 1, 1, 1]), (62.25, [1, 1, 1, 1]), (63, [1, 0.6, 0.4, 0])))]
+
 
 def show():
     intro = sequence("intro", 0, 16, backdrop(0, 16)[:1] + tunnel_flight(0, 8) + backdrop(0, 16)[1:] + [
@@ -179,6 +204,7 @@ def show():
         text("credits", 56, 61, "music, pictures and code:\nall made by Zorvo", pos=(320, 380),
              Scale=[0.42, 0.42], Color=fade(56, 61, fin=1, fout=1)),
         image("black", 60, END, None, mode=0, Color=venv(4, (60, [0, 0, 0, 0]), (62, [0, 0, 0, 1]))),
+        *sun_dust(),
         text("thanks", 61, END, "thanks for watching", Scale=[0.45, 0.45], Color=fade(61, END, fin=0.8, fout=0.5)),
     ])
 
@@ -186,7 +212,7 @@ def show():
     creation = sequence("creation", 8, 60, sun_rays(8, 16) + sun_squares(56, 60))
 
     track = {"class": "Track", "name": "first show", "startTime": 0, "endTime": END,
-             "variables": {"BPM": 120}, "children": [intro, post, spin, finale, creation]}
+             "variables": {"BPM": 120}, "children": [intro, post, spin, finale, creation, shatter()]}
 
     def png(name, alpha=True):
         return {"class": "ImageResource", "name": name, "data": {"file": name},

@@ -24,6 +24,7 @@ TEST(ClassRegistration, EveryNamespaceRegistersItsTableInOrder)
         // EFX, so far (the other effects keep their places in the table as they arrive)
         "Track", "Sequence", "ImageEffect", "TextEffect", "RenderTargetEffect", "BoxBlurEffect",
         "CopyTextureEffect", "RadialBlurEffect", "SpiralBlurEffect", "CreationRaysEffect", "CreationQuadsEffect",
+        "BitmapExplosionEffect", "KnifeExplosionEffect",
         "TunnelEffect", "SceneEffect", "TrackResource", "BlurEffect", "GlowEffect",
         "DisplacementEffect", "TonemappingEffect", "PixelateEffect", "PosterizeEffect", "FilterEffect",
         "BlendEffect",

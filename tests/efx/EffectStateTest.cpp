@@ -12,6 +12,7 @@
 #include "rend/Font.h"
 #include "rend/Registries.h"
 #include "rend/Renderer.h"
+#include "rend/Textures.h"
 #include <GL/glew.h>
 #include <functional>
 #include <set>
@@ -48,6 +49,24 @@ void sourceAndDestination(EFX::Effect& effect)
 }
 
 void returnToScreen(Rend::Renderer& renderer) { renderer.setRenderTarget("screen"); }
+
+// An image texture of a small picture (what the bitmap explosion breaks
+// into particles), registered on first use in each test.
+const char* pictureTexture()
+{
+    const char* name = "picture";
+    if (!Rend::TextureRegistry::instance().find(name)) {
+        Ref<Img::Image2D> picture(new Img::Image2D(8, 8, Img::kRGB));
+        picture->setName(name);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                picture->setPixel(x, y, (x + y) % 2 ? 0xF0C020u : 0x2040F0u);
+        Ref<Rend::TextureImage> texture(new Rend::TextureImage);
+        texture->setImage(picture);
+        Rend::TextureRegistry::instance().add(texture);
+    }
+    return name;
+}
 
 const std::vector<Row>& rows()
 {
@@ -111,6 +130,29 @@ const std::vector<Row>& rows()
          [](EFX::Effect& e) {
              setVariable(e, "Texture", std::string("image"));
              setVariable(e, "DrawMode", 9);
+         }},
+        {"BitmapExplosionEffect", "picture and sprite", Needs::Nothing, {},
+         [](EFX::Effect& e) {
+             setVariable(e, "Texture", std::string(pictureTexture()));
+             setVariable(e, "Particle", std::string("image"));
+             setVariable(e, "Explode", 0.5f);
+         }},
+        {"BitmapExplosionEffect", "picture and sprite, two-pass screen mode", Needs::Nothing, {},
+         [](EFX::Effect& e) {
+             setVariable(e, "Texture", std::string(pictureTexture()));
+             setVariable(e, "Particle", std::string("image"));
+             setVariable(e, "DrawMode", 6);
+         }},
+        {"KnifeExplosionEffect", "textured, outlined", Needs::Nothing, {},
+         [](EFX::Effect& e) {
+             setVariable(e, "Texture", std::string("image"));
+             setVariable(e, "Explode", 0.3f);
+         }},
+        {"KnifeExplosionEffect", "textured, no outline, two-pass mode", Needs::Nothing, {},
+         [](EFX::Effect& e) {
+             setVariable(e, "Texture", std::string("image"));
+             setVariable(e, "Outline", 0.0f);
+             setVariable(e, "DrawMode", 20);
          }},
         {"BlurEffect", "GLSL", Needs::Nothing, {"blur.glsl"}, sourceAndDestination},
         {"BlurEffect", "ARB, three units", Needs::Nothing, {"blur.fp"}, sourceAndDestination},

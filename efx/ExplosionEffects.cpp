@@ -1,0 +1,500 @@
+#include "efx/ExplosionEffects.h"
+#include "anim/DeclareVariable.h"
+#include "core/Random.h"
+#include "img/Image.h"
+#include "rend/GLScopes.h"
+#include "rend/Registries.h"
+#include "rend/Renderer.h"
+#include "rend/TextureScopes.h"
+#include "rend/Textures.h"
+#include <GL/glew.h>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace EFX {
+
+namespace {
+
+constexpr float kPictureDepth = -5.0f;
+
+// The explosions' space for the lifetime of the object: lighting, depth
+// test, face culling and depth writes off; the unit square with y down,
+// depths -1 to -10 visible; the picture's centre moved to `position` and
+// the picture turned by `degrees` about `axis` through its centre.
+class ExplosionSpace {
+public:
+    ExplosionSpace(const Core::Vector2Value& position, float degrees, const Math::Vector3& axis)
+    {
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glTranslatef(position.x, position.y, 0);
+        glTranslatef(0, 0, kPictureDepth);
+        glRotatef(degrees, axis.x, axis.y, axis.z);
+        glTranslatef(0, 0, -kPictureDepth);
+    }
+
+private:
+    Rend::EnableScope enables_;
+    Rend::DepthWriteScope depthWrites_{false};
+    Rend::OrthoScope space_{0, 1, 1, 0, 1, 10};
+};
+
+// A pixel's colour as the GL shows the picture's texture: colour channels
+// the format lacks are 0 and a missing alpha is 1, grey formats repeat
+// their value, and an alpha-only picture is white.
+void pixelColor(int32_t format, const uint8_t* pixel, float color[4])
+{
+    auto unit = [pixel](int byte) { return static_cast<float>(pixel[byte]) / 255.0f; };
+    float r = 0, g = 0, b = 0, a = 1;
+    switch (format) {
+    case Img::kRed: r = unit(0); break;
+    case Img::kGreen: g = unit(0); break;
+    case Img::kBlue: b = unit(0); break;
+    case Img::kAlpha: r = g = b = 1; a = unit(0); break;
+    case Img::kLuminance: r = g = b = unit(0); break;
+    case Img::kIntensity: r = g = b = a = unit(0); break;
+    case Img::kLuminanceAlpha: r = g = b = unit(0); a = unit(1); break;
+    case Img::kRGB: r = unit(0); g = unit(1); b = unit(2); break;
+    case Img::kRGBA: r = unit(0); g = unit(1); b = unit(2); a = unit(3); break;
+    case Img::kBGR: b = unit(0); g = unit(1); r = unit(2); break;
+    case Img::kBGRA: b = unit(0); g = unit(1); r = unit(2); a = unit(3); break;
+    default: break;
+    }
+    color[0] = r;
+    color[1] = g;
+    color[2] = b;
+    color[3] = a;
+}
+
+// 0..1 to a byte as the GL clamps colours; NaN gives 0.
+uint8_t colorByte(float value)
+{
+    const float clamped = value > 0.0f ? std::min(value, 1.0f) : 0.0f;
+    return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
+}
+
+float* putCorner(float* out, const Math::Vector3& corner)
+{
+    out[0] = corner.x;
+    out[1] = corner.y;
+    out[2] = corner.z;
+    return out + 3;
+}
+
+// Frees the memory too: a picture's particles are big.
+template <class T>
+void freeAll(std::vector<T>& items)
+{
+    std::vector<T>().swap(items);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Bitmap explosion
+
+BitmapExplosionEffect::BitmapExplosionEffect()
+{
+    using namespace Core;
+    exposeDrawMode();
+    declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
+    declareVariable<StringVariable>(*this, "Particle", "texture", std::string(), kConstant | kRebuild);
+    declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(0.5f, 0.5f));
+    declareVariable<Vector4Variable>(*this, "Color", "RGBA color", Vector4Value(1, 1, 1, 1));
+    declareVariable<FloatVariable>(*this, "Width", "width", 1.0f, kConstant | kRebuild);
+    declareVariable<FloatVariable>(*this, "Height", "height", 1.0f, kConstant | kRebuild);
+    declareVariable<FloatVariable>(*this, "Angle", "angle", 0.0f);
+    declareVariable<FloatVariable>(*this, "Scale", "scale", 1.0f, kRebuild);
+    declareVariable<FloatVariable>(*this, "Explode", "explode state", 0.0f);
+}
+
+void BitmapExplosionEffect::createResources()
+{
+    // A show's resources are created twice while it loads: start afresh.
+    destroyResources();
+    Core::StringValue textureName, particleName;
+    evaluate("Texture", 0.0f, &textureName);
+    evaluate("Particle", 0.0f, &particleName);
+    texture = Rend::TextureRegistry::instance().find(textureName.value);
+    particleTexture = Rend::TextureRegistry::instance().find(particleName.value);
+    readDrawMode();
+
+    const auto* imageTexture = dynamic_cast<const Rend::TextureImage*>(texture.get());
+    const auto* image = imageTexture ? dynamic_cast<const Img::Image2D*>(imageTexture->image().get()) : nullptr;
+    if (image)
+        makeParticles(*image);
+}
+
+void BitmapExplosionEffect::destroyResources() { clearParticles(); }
+
+void BitmapExplosionEffect::clearParticles()
+{
+    freeAll(particles_);
+    freeAll(corners_);
+    freeAll(cornerColors_);
+    freeAll(cornerTexCoords_);
+}
+
+void BitmapExplosionEffect::makeParticles(const Img::Image2D& image)
+{
+    clearParticles();
+    const int32_t width = image.width();
+    const int32_t height = image.height();
+    if (width <= 0 || height <= 0 || !image.pixels())
+        return;
+    const size_t count = size_t(width) * size_t(height);
+    if (count > kMaxParticles)
+        return;
+
+    particles_.reserve(count);
+    const uint8_t* pixel = image.pixels();
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    for (int32_t j = 0; j < height; ++j) {
+        for (int32_t i = 0; i < width; ++i, pixel += image.bytesPerPixel()) {
+            ExplosionParticle particle;
+            pixelColor(image.format(), pixel, particle.color);
+            particle.rest = {static_cast<float>(i) / w - 0.5f, static_cast<float>(j) / h - 0.5f, kPictureDepth};
+            const float jitterX = 0.3f * (2.0f * Core::rand01() - 1.0f);
+            const float jitterY = 0.3f * (2.0f * Core::rand01() - 1.0f);
+            particle.direction = particle.rest.normalised() + Math::Vector3(jitterX, jitterY, 0);
+            particle.size = 2.0f / w;
+            particles_.push_back(particle);
+        }
+    }
+
+    corners_.assign(count * 12, 0.0f);
+    cornerColors_.assign(count * 16, 0);
+    std::fill(preparedColor_, preparedColor_ + 4, -1.0f);
+    static const float kTexCoords[8] = {0, 0, 0, 1, 1, 1, 1, 0};
+    cornerTexCoords_.resize(count * 8);
+    for (size_t i = 0; i < count; ++i)
+        std::copy(kTexCoords, kTexCoords + 8, cornerTexCoords_.begin() + static_cast<std::ptrdiff_t>(i * 8));
+}
+
+void BitmapExplosionEffect::prepareSprites(const SpriteFrame& frame)
+{
+    float* corner = corners_.data();
+    for (const ExplosionParticle& particle : particles_) {
+        const Math::Vector3 centre(particle.rest.x * frame.scaleX + frame.explode * particle.direction.x,
+                                   particle.rest.y * frame.scaleY + frame.explode * particle.direction.y,
+                                   particle.rest.z + frame.explode * particle.direction.z);
+        const Math::Vector3 right = frame.right * particle.size;
+        const Math::Vector3 up = frame.up * particle.size;
+        corner = putCorner(corner, centre - right + up);
+        corner = putCorner(corner, centre - right - up);
+        corner = putCorner(corner, centre + right - up);
+        corner = putCorner(corner, centre + right + up);
+    }
+
+    // Colours change only with "Color": most frames keep them.
+    if (std::equal(frame.color, frame.color + 4, preparedColor_))
+        return;
+    std::copy(frame.color, frame.color + 4, preparedColor_);
+    uint8_t* bytes = cornerColors_.data();
+    for (const ExplosionParticle& particle : particles_) {
+        uint8_t rgba[4];
+        for (int c = 0; c < 4; ++c)
+            rgba[c] = colorByte(particle.color[c] * frame.color[c]);
+        for (int k = 0; k < 4; ++k, bytes += 4)
+            std::memcpy(bytes, rgba, 4);
+    }
+}
+
+void BitmapExplosionEffect::draw(Rend::Renderer* renderer, float time)
+{
+    if (!texture || !particleTexture || particles_.empty())
+        return;
+    Core::Vector4Value color(0, 0, 0, 1);
+    evaluate("Color", time, &color);
+    if (color.w <= 0.0f)
+        return;
+    Core::FloatValue scale(1);
+    evaluate("Scale", time, &scale);
+    if (scale.value <= 0.0f)
+        return;
+    Core::Vector2Value position(0.5f, 0.5f);
+    Core::FloatValue width(1), height(1), angle(0), explode(0);
+    evaluate("Position", time, &position);
+    evaluate("Width", time, &width);
+    evaluate("Height", time, &height);
+    evaluate("Angle", time, &angle);
+    evaluate("Explode", time, &explode);
+
+    ExplosionSpace space(position, angle.value, {0, 0, 1});
+    Rend::TextureInput sprite(*renderer, 0, particleTexture.get());
+    sprite.modulate(GL_REPEAT);
+
+    SpriteFrame frame;
+    frame.scaleX = width.value * scale.value;
+    frame.scaleY = height.value * scale.value;
+    frame.explode = explode.value;
+    GLfloat view[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, view);
+    frame.right = {view[0], view[4], view[8]};
+    frame.up = {view[1], view[5], view[9]};
+    std::copy(&color.x, &color.x + 4, frame.color);
+    prepareSprites(frame);
+
+    // Drawing from a colour array leaves the current colour undefined.
+    Rend::ColorScope currentColor;
+    Rend::ClientArrayScope arrays;
+    glVertexPointer(3, GL_FLOAT, 0, corners_.data());
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, cornerColors_.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, cornerTexCoords_.data());
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    const GLsizei cornerCount = static_cast<GLsizei>(corners_.size() / 3);
+    drawWithMode(drawMode, [cornerCount] { glDrawArrays(GL_QUADS, 0, cornerCount); });
+}
+
+// ---------------------------------------------------------------------------
+// Knife explosion
+
+namespace {
+
+constexpr float kOnPlane = 0.000001f;
+
+enum class Side { On, Back, Front };
+
+Side sideOf(float distance)
+{
+    if (std::fabs(distance) < kOnPlane)
+        return Side::On;
+    return distance < 0.0f ? Side::Back : Side::Front;
+}
+
+// The point where the edge from `from` to `to` meets the plane, with its
+// texture coordinates; the two ends lie on opposite sides.
+ShardVertex crossing(const ShardVertex& from, float fromDistance, const ShardVertex& to, const Math::Plane& plane)
+{
+    const Math::Vector3 edge = to.position - from.position;
+    const float t = -fromDistance / plane.normal().dot(edge);
+    ShardVertex point;
+    point.position = from.position + edge * t;
+    point.u = from.u + t * (to.u - from.u);
+    point.v = from.v + t * (to.v - from.v);
+    return point;
+}
+
+// The picture's square, texture t = 1 at its bottom edge (y down).
+Shard pictureSquare()
+{
+    Shard square;
+    square.vertices = {
+        {{0.5f, 0.5f, kPictureDepth}, 1, 1},
+        {{-0.5f, 0.5f, kPictureDepth}, 0, 1},
+        {{-0.5f, -0.5f, kPictureDepth}, 0, 0},
+        {{0.5f, -0.5f, kPictureDepth}, 1, 0},
+    };
+    return square;
+}
+
+// Splits every shard in the list by the plane. The pieces go to the start
+// of the list, where the walk over the shards that were there does not
+// meet them again.
+void cutAll(std::list<Shard>& shards, const Math::Plane& plane)
+{
+    auto shard = shards.begin();
+    for (size_t left = shards.size(); left > 0; --left) {
+        std::vector<Shard> pieces = splitShard(*shard, plane);
+        if (pieces.empty()) {
+            ++shard;
+            continue;
+        }
+        for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece)
+            shards.push_front(std::move(*piece));
+        shard = shards.erase(shard);
+    }
+}
+
+// The pivot, flight, spin and plane of a finished shard.
+void launch(Shard& shard, float randomness)
+{
+    Math::Vector3 sum;
+    for (const ShardVertex& vertex : shard.vertices)
+        sum += vertex.position;
+    shard.pivot = sum * (1.0f / static_cast<float>(shard.vertices.size()));
+    shard.pivot.x += (2.0f * Core::rand01() - 1.0f) * randomness;
+    shard.pivot.y += (2.0f * Core::rand01() - 1.0f) * randomness;
+
+    const float r1 = Core::rand01();
+    const float r2 = Core::rand01();
+    const float r3 = Core::rand01();
+    shard.direction = Math::Vector3(2 * r3 - 1, 2 * r2 - 1, 2 * r1 - 1).normalised();
+    const float r4 = Core::rand01();
+    const float r5 = Core::rand01();
+    const float r6 = Core::rand01();
+    shard.spin = {360 * (2 * r6 - 1), 360 * (2 * r5 - 1), 360 * (2 * r4 - 1)};
+
+    shard.plane = Math::Plane::through(shard.vertices[0].position, shard.vertices[1].position,
+                                       shard.vertices.back().position);
+}
+
+void emitVertices(const Shard& shard, bool withTexCoords)
+{
+    for (const ShardVertex& vertex : shard.vertices) {
+        if (withTexCoords)
+            glTexCoord2f(vertex.u, vertex.v);
+        glVertex3f(vertex.position.x, vertex.position.y, vertex.position.z);
+    }
+}
+
+} // namespace
+
+std::vector<Shard> splitShard(const Shard& shard, const Math::Plane& plane)
+{
+    if (shard.vertices.empty())
+        return {};
+    std::vector<ShardVertex> back, front;
+    const ShardVertex* previous = &shard.vertices.back();
+    float previousDistance = plane.distance(previous->position);
+    Side previousSide = sideOf(previousDistance);
+    for (const ShardVertex& vertex : shard.vertices) {
+        const float distance = plane.distance(vertex.position);
+        const Side side = sideOf(distance);
+        if (side != Side::On && previousSide != Side::On && side != previousSide) {
+            const ShardVertex point = crossing(*previous, previousDistance, vertex, plane);
+            back.push_back(point);
+            front.push_back(point);
+        }
+        if (side != Side::Front)
+            back.push_back(vertex);
+        if (side != Side::Back)
+            front.push_back(vertex);
+        previous = &vertex;
+        previousDistance = distance;
+        previousSide = side;
+    }
+
+    std::vector<Shard> pieces;
+    for (std::vector<ShardVertex>* polygon : {&front, &back}) {
+        if (polygon->size() > 2) {
+            pieces.emplace_back();
+            pieces.back().vertices = std::move(*polygon);
+        }
+    }
+    return pieces;
+}
+
+KnifeExplosionEffect::KnifeExplosionEffect()
+{
+    using namespace Core;
+    exposeDrawMode();
+    declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
+    declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(0.5f, 0.5f));
+    declareVariable<Vector4Variable>(*this, "Color", "RGBA color", Vector4Value(1, 1, 1, 1));
+    declareVariable<FloatVariable>(*this, "Explode", "explode state", 0.0f);
+    declareVariable<FloatVariable>(*this, "Angle", "rotation angle", 0.0f);
+    declareVariable<FloatVariable>(*this, "Gravity", "gravity factor", 1.0f, kConstant);
+    declareVariable<IntegerVariable>(*this, "Knives", "number of slices", 8, kConstant | kRebuild);
+    declareVariable<FloatVariable>(*this, "Randomness", "randomness", 0.1f, kConstant | kRebuild);
+    declareVariable<FloatVariable>(*this, "Outline", "polygon outline", 2.0f);
+}
+
+void KnifeExplosionEffect::createResources()
+{
+    // A show's resources are created twice while it loads: start afresh.
+    destroyResources();
+    Core::StringValue name;
+    evaluate("Texture", 0.0f, &name);
+    texture = Rend::TextureRegistry::instance().find(name.value);
+    readDrawMode();
+    if (!texture)
+        return;
+    Core::FloatValue randomness(0.1f);
+    Core::IntegerValue knives(8);
+    evaluate("Randomness", 0.0f, &randomness);
+    evaluate("Knives", 0.0f, &knives);
+    cutShards(knives.value, randomness.value);
+}
+
+void KnifeExplosionEffect::destroyResources() { shards.clear(); }
+
+void KnifeExplosionEffect::cutShards(int knives, float randomness)
+{
+    shards.clear();
+    shards.push_back(pictureSquare());
+    const int cuts = std::clamp(knives, 0, kMaxKnives);
+    for (int k = 0; k < cuts; ++k) {
+        const float r1 = Core::rand01();
+        const float r2 = Core::rand01();
+        // Even cuts run from top to bottom, odd ones from left to right.
+        const bool down = k % 2 == 0;
+        const Math::Vector3 p1 = down ? Math::Vector3(r1 - 0.5f, -0.6f, kPictureDepth)
+                                      : Math::Vector3(-0.6f, r1 - 0.5f, kPictureDepth);
+        const Math::Vector3 p2 = down ? Math::Vector3(r2 - 0.5f, 0.6f, kPictureDepth)
+                                      : Math::Vector3(0.6f, r2 - 0.5f, kPictureDepth);
+        // A third point behind the cut's middle: the plane stands upright
+        // on the picture.
+        const Math::Vector3 p3 = (p1 + p2) * 0.5f + Math::Vector3(0, 0, kPictureDepth);
+        cutAll(shards, Math::Plane::through(p1, p2, p3));
+    }
+    for (Shard& shard : shards)
+        launch(shard, randomness);
+}
+
+void KnifeExplosionEffect::draw(Rend::Renderer* renderer, float time)
+{
+    if (shards.empty())
+        return;
+    Core::Vector4Value color(0, 0, 0, 1);
+    Core::Vector2Value position(0.5f, 0.5f);
+    Core::FloatValue explode(0), angle(0), gravity(1), outline(2);
+    evaluate("Color", time, &color);
+    evaluate("Position", time, &position);
+    evaluate("Explode", time, &explode);
+    evaluate("Angle", time, &angle);
+    evaluate("Gravity", time, &gravity);
+    evaluate("Outline", time, &outline);
+    const float e = explode.value;
+    const bool outlined = outline.value > 0.5f;
+
+    ExplosionSpace space(position, angle.value, {0, 1, 0});
+    std::optional<Rend::TextureInput> input;
+    if (texture) {
+        input.emplace(*renderer, 0, texture.get());
+        input->modulate(GL_REPEAT);
+    }
+    Rend::LineScope lines(std::max(outline.value, 0.0f), true);
+    Rend::ColorScope currentColor;
+    Rend::NormalScope currentNormal;
+
+    auto drawShard = [&](const Shard& shard) {
+        glPushMatrix();
+        const Math::Vector3& pivot = shard.pivot;
+        const Math::Vector3& flight = shard.direction;
+        glTranslatef(pivot.x + e * flight.x, pivot.y + e * flight.y + e * gravity.value, pivot.z + e * flight.z);
+        glRotatef(e * shard.spin.x, 1, 0, 0);
+        glRotatef(e * shard.spin.y, 0, 1, 0);
+        glRotatef(e * shard.spin.z, 0, 0, 1);
+        glTranslatef(-pivot.x, -pivot.y, -pivot.z);
+        glColor4f(color.x, color.y, color.z, color.w);
+        glNormal3f(shard.plane.a, shard.plane.b, shard.plane.c);
+        glBegin(GL_POLYGON);
+        emitVertices(shard, true);
+        glEnd();
+        if (outlined) {
+            // White, as the outline is meant to be: untextured.
+            if (texture && texture->target)
+                glDisable(texture->target);
+            glColor4f(1, 1, 1, color.w);
+            glBegin(GL_LINE_LOOP);
+            emitVertices(shard, false);
+            glEnd();
+            if (texture && texture->target)
+                glEnable(texture->target);
+        }
+        glPopMatrix();
+    };
+    drawWithMode(drawMode, [&] {
+        for (const Shard& shard : shards)
+            drawShard(shard);
+    });
+}
+
+} // namespace EFX
