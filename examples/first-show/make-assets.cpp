@@ -314,7 +314,7 @@ SG::MeshGeometry withSurface(SG::MeshGeometry geometry, const std::string& surfa
 bool writeMeshes(const std::string& dir)
 {
     const SG::MeshGeometry box = withSurface(SG::makeBox({4, 12, 4}), "neon pillar");
-    const SG::MeshGeometry floor = withSurface(SG::makeGrid(16, 16, 160, 160), "neon floor");
+    const SG::MeshGeometry floor = withSurface(SG::makeGrid(40, 40, 400, 400), "neon floor");
     const SG::MeshGeometry torus = withSurface(SG::makeTorus(7, 2.2f, 48, 24), "chrome");
     bool ok = writeBytes(dir + "/box.msh", SG::MshFile::write(*SG::meshFromGeometry(box, "box.msh")));
     ok = writeBytes(dir + "/floor.msh", SG::MshFile::write(*SG::meshFromGeometry(floor, "floor.msh"))) && ok;

@@ -99,6 +99,13 @@ def look_at(eye, target):
     heading = math.atan2(r[2], k[2])
     return [heading, pitch, bank]
 
+def aim(direction):
+    """Heading and pitch that turn a light's direction, the third row of its
+    world matrix, (sin h, -cos h sin p, cos h cos p), onto `direction`."""
+    n = math.sqrt(sum(c * c for c in direction))
+    x, y, z = (c / n for c in direction)
+    return [round(math.asin(x), 5), round(math.atan2(-y, z), 5), 0]
+
 def stage_camera(name, eye, target, fov):
     return {"class": "PerspectiveCamera", "name": name, "position": [round(c, 3) for c in eye],
             "rotation": [round(a, 5) for a in look_at(eye, target)], "near": 1, "far": 400, "fieldOfView": fov}
@@ -106,12 +113,12 @@ def stage_camera(name, eye, target, fov):
 def orbit_eye(t):
     """The wide rig: a slow circle high around the torus."""
     a = 0.35 + t * 0.22
-    return [46 * math.sin(a), 15 + 4 * math.sin(t * 0.5), 46 * math.cos(a)]
+    return [50 * math.sin(a), 17 + 5 * math.sin(t * 0.5), 50 * math.cos(a)]
 
 def low_eye(t):
     """The close rig: low over the floor, circling the other way."""
     a = 2.6 - t * 0.3
-    return [22 * math.sin(a), 3.5, 22 * math.cos(a)]
+    return [19 * math.sin(a), 5, 19 * math.cos(a)]
 
 def stage_cameras():
     """(camera nodes, camera list): the wide rig alone while the kick comes in,
@@ -125,7 +132,7 @@ def stage_cameras():
         if wide:
             nodes.append(stage_camera(name, orbit_eye(t), [0, 7, 0], 50))
         else:
-            nodes.append(stage_camera(name, low_eye(t), [0, 10, 0], 62))
+            nodes.append(stage_camera(name, low_eye(t), [0, 6.5, 0], 62))
         entries.append({"camera": name, "start": t})
     return nodes, entries
 
@@ -134,19 +141,20 @@ def stage_scene():
     models = [
         {"class": "Model", "name": "floor", "mesh": "floor.msh", "rotation": [0, math.pi / 2, 0]},
         {"class": "Model", "name": "torus", "mesh": "torus.lwo", "position": [0, 10, 0], "rotation": [0.5, 1.25, 0.2]},
-        {"class": "Array", "name": "pillars", "mesh": "box.msh", "position": [0, 6, 0],
-         "countX": 2, "countY": 1, "countZ": 7, "spacing": [40, 1, 20]},
+        {"class": "Array", "name": "pillars", "mesh": "box.msh", "position": [30, 6, 0],  # two copies: -30, +30
+         "countX": 2, "countY": 1, "countZ": 7, "spacing": [60, 1, 20]},
         {"class": "Billboard", "name": "flare", "position": [0, 10, 0], "lit": False,
          "mode": 2, "width": 16, "height": 16, "shader": "flare"},
     ]
     lights = [
-        {"class": "DirectionalLight", "name": "moon", "rotation": [0.6, -0.5, 0],
-         "ambient": [0.12, 0.06, 0.18, 1], "diffuse": [0.45, 0.35, 0.6, 1], "specular": [0.6, 0.5, 0.8, 1]},
+        # A directional light's direction points towards the light.
+        {"class": "DirectionalLight", "name": "moon", "rotation": aim([-0.4, 0.7, 0.6]),
+         "ambient": [0.12, 0.06, 0.18, 1], "diffuse": [0.3, 0.25, 0.45, 1], "specular": [0.6, 0.5, 0.8, 1]},
         {"class": "PointLight", "name": "magenta lamp", "position": [-16, 16, 12], "range": 40,
          "ambient": [0, 0, 0, 1], "diffuse": [1, 0.2, 0.7, 1], "specular": [1, 0.5, 0.9, 1]},
-        {"class": "SpotLight", "name": "cyan spot", "position": [16, 26, 6], "rotation": [0.6, -1.0, 0],
-         "cutoff": 50, "exponent": 4, "attenuation": [1, 0, 0],
-         "ambient": [0, 0, 0, 1], "diffuse": [0.2, 0.9, 1, 1], "specular": [0.6, 1, 1, 1]},
+        {"class": "SpotLight", "name": "cyan spot", "position": [4, 34, 4], "rotation": aim([-4, -34, -4]),
+         "cutoff": 45, "exponent": 2, "attenuation": [1, 0, 0],
+         "ambient": [0, 0, 0, 1], "diffuse": [0, 1, 1, 1], "specular": [0.6, 1, 1, 1]},
     ]
     root = {"class": "Group", "name": "stage root", "children": models + lights + cameras}
     return {"class": "Scene", "name": "stage", "root": root, "cameras": entries}
@@ -161,17 +169,21 @@ def stage_shaders():
         env = {"class": "TextureEnv", "mode": mode, "texGen": tex_gen}
         env.update(planes or {})
         return {"class": "TextureState", "enabled": True, "texture": name, "environment": env}
+    # The floor's far edge melts into the sky's colour at the horizon.
+    haze = {"class": "FogState", "enabled": True, "mode": 0, "start": 70, "end": 190,
+            "color": [0.3, 0.07, 0.33, 1]}
     return [
         {"class": "Shader", "name": "chrome", "states": [
-            material((0.9, 0.9, 1, 1), (1, 1, 1, 1), shininess=60), texture("chrome.png", tex_gen=2)]},
+            material((0.7, 0.7, 0.75, 1), (1, 1, 1, 1), (0.45, 0.45, 0.45, 1), 80),
+            texture("chrome.png", tex_gen=2)]},
         {"class": "Shader", "name": "neon pillar", "states": [
-            material((0.25, 0.1, 0.45, 1), (1, 0.6, 1, 1), (0.08, 0.0, 0.12, 1), 30),
-            texture("grid.png", mode=1)]},
+            material((0.14, 0.06, 0.3, 1), (1, 0.6, 1, 1), (0.05, 0.0, 0.1, 1), 30),
+            texture("grid.png", mode=1), haze]},
         # Ten grid cells per 20 units of floor, by object-space planes.
         {"class": "Shader", "name": "neon floor", "states": [
-            material((0.12, 0.05, 0.22, 1), (0.6, 0.4, 0.8, 1), shininess=20),
+            material((0.16, 0.14, 0.26, 1), (0.6, 0.4, 0.8, 1), shininess=20),
             texture("grid.png", mode=1, tex_gen=3,
-                    planes={"planeS": [0.025, 0, 0, 0], "planeT": [0, 0.025, 0, 0]})]},
+                    planes={"planeS": [0.025, 0, 0, 0], "planeT": [0, 0.025, 0, 0]}), haze]},
         {"class": "Shader", "name": "flare", "states": [
             {"class": "BlendState", "enabled": True, "srcRGB": 4, "dstRGB": 1},
             {"class": "ZBufferState", "enabled": True, "depthWrite": 0, "function": 2},
