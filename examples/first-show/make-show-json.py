@@ -144,7 +144,7 @@ def stage_scene():
         {"class": "Array", "name": "pillars", "mesh": "box.msh", "position": [30, 6, 0],  # two copies: -30, +30
          "countX": 2, "countY": 1, "countZ": 7, "spacing": [60, 1, 20]},
         {"class": "Billboard", "name": "flare", "position": [0, 10, 0], "lit": False,
-         "mode": 2, "width": 16, "height": 16, "shader": "flare"},
+         "mode": 2, "width": 12, "height": 12, "shader": "flare"},
     ]
     lights = [
         # A directional light's direction points towards the light.
