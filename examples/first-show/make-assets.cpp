@@ -1,6 +1,10 @@
 // Makes the example show's music and pictures from nothing but code:
 //   make-first-show-assets OUTDIR
-// writes OUTDIR/music.ogg (64 s at 120 BPM) and a few PNG pictures.
+// writes OUTDIR/music.ogg (64 s at 120 BPM), a few PNG pictures and the
+// meshes of the 3D stage (box.msh, floor.msh, torus.lwo).
+#include "sg/LightWaveWriter.h"
+#include "sg/MeshGeometry.h"
+#include "sg/MshFile.h"
 #include <sndfile.h>
 #include <png.h>
 #include <algorithm>
@@ -266,6 +270,57 @@ Picture checker(int size, int cells)
     return p;
 }
 
+// A sphere map for chrome: a sunset sky above a bright horizon ring and
+// dark violet ground with neon lines below, as a shiny object would
+// mirror the show's backdrop.
+Picture chrome(int size)
+{
+    Picture p(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float u = (x + 0.5f) / size * 2 - 1, v = (y + 0.5f) / size * 2 - 1;
+            const float horizon = std::exp(-v * v * 60);
+            if (v > 0) { // sky: orange at the horizon to deep blue at the top
+                p.set(x, y, std::min(1.0f, 0.2f + 0.9f * (1 - v) + horizon), 0.25f + 0.5f * (1 - v) * (1 - v) + horizon,
+                      0.5f + 0.3f * v + horizon, 1);
+            } else { // ground: violet with glowing lines
+                const float line = std::exp(-std::fabs(std::sin(u * 9.0f)) * 12) + std::exp(-std::fabs(std::sin(v * 7.0f)) * 12);
+                p.set(x, y, std::min(1.0f, 0.15f + 0.8f * line + horizon), 0.05f + 0.2f * line + horizon,
+                      std::min(1.0f, 0.3f + 0.7f * line + horizon), 1);
+            }
+        }
+    return p;
+}
+
+template <class Bytes>
+bool writeBytes(const std::string& path, const Bytes& bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+SG::MeshGeometry withSurface(SG::MeshGeometry geometry, const std::string& surface)
+{
+    geometry.surfaces[0].name = surface;
+    return geometry;
+}
+
+// The 3D stage's meshes: surfaces are named after the shaders show.json
+// defines for them (chrome torus, neon pillars, the grid floor). The torus
+// goes through the LightWave writer so that the show loads both formats.
+bool writeMeshes(const std::string& dir)
+{
+    const SG::MeshGeometry box = withSurface(SG::makeBox({4, 12, 4}), "neon pillar");
+    const SG::MeshGeometry floor = withSurface(SG::makeGrid(40, 40, 400, 400), "neon floor");
+    const SG::MeshGeometry torus = withSurface(SG::makeTorus(7, 2.2f, 48, 24), "chrome");
+    bool ok = writeBytes(dir + "/box.msh", SG::MshFile::write(*SG::meshFromGeometry(box, "box.msh")));
+    ok = writeBytes(dir + "/floor.msh", SG::MshFile::write(*SG::meshFromGeometry(floor, "floor.msh"))) && ok;
+    return writeBytes(dir + "/torus.lwo", SG::writeLightWave(torus)) && ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -281,6 +336,8 @@ int main(int argc, char** argv)
     ok = writePng(dir + "/grid.png", grid(256, 8)) && ok;
     ok = writePng(dir + "/sky.png", sky(64, 256)) && ok;
     ok = writePng(dir + "/checker.png", checker(256, 8)) && ok;
+    ok = writePng(dir + "/chrome.png", chrome(256)) && ok;
+    ok = writeMeshes(dir) && ok;
     if (!ok) {
         std::fprintf(stderr, "make-first-show-assets: cannot write into %s\n", dir.c_str());
         return 1;

@@ -126,8 +126,150 @@ def sun_dust():
                    Color=venv(4, (60, [1, 1, 1, 1]), (62.25, [1, 1, 1, 1]), (63, [1, 0.6, 0.4, 0])))]
 
 
+
+# ---------------------------------------------------------------------------
+# The 3D stage (4-16 s, under the intro's title): a chrome torus over a neon
+# floor between two rows of pillars, lit by three coloured lights, seen by
+# two orbiting camera rigs that cut on the beat. Nodes are static, so motion
+# comes from the camera list: one camera per quarter beat along each rig's
+# path, and the scene effect's time offset speeds the path up towards the end.
+import math
+
+STAGE_START, STAGE_END = 4.0, 16.0
+STAGE_STEP = 0.125  # a quarter beat at 120 BPM
+
+def look_at(eye, target):
+    """Heading, pitch and bank for a camera at eye looking at target, level.
+    The view is RotY(-h)·RotX(-p)·RotZ(-b)·T(-eye) with the engine's
+    matrices, i.e. the standard rotation Ry(h)·Rx(p)·Rz(b) taking world to
+    eye space: its rows are the camera's right, up and back axes."""
+    f = [t - e for t, e in zip(target, eye)]
+    n = math.sqrt(sum(c * c for c in f))
+    f = [c / n for c in f]
+    r = [f[1] * 0 - f[2] * 1, f[2] * 0 - f[0] * 0, f[0] * 1 - f[1] * 0]  # f x up
+    n = math.sqrt(sum(c * c for c in r))
+    r = [c / n for c in r]
+    u = [r[1] * f[2] - r[2] * f[1], r[2] * f[0] - r[0] * f[2], r[0] * f[1] - r[1] * f[0]]
+    k = [-c for c in f]
+    pitch = math.asin(max(-1.0, min(1.0, -u[2])))
+    bank = math.atan2(u[0], u[1])
+    heading = math.atan2(r[2], k[2])
+    return [heading, pitch, bank]
+
+def aim(direction):
+    """Heading and pitch that turn a light's direction, the third row of its
+    world matrix, (sin h, -cos h sin p, cos h cos p), onto `direction`."""
+    n = math.sqrt(sum(c * c for c in direction))
+    x, y, z = (c / n for c in direction)
+    return [round(math.asin(x), 5), round(math.atan2(-y, z), 5), 0]
+
+def stage_camera(name, eye, target, fov):
+    return {"class": "PerspectiveCamera", "name": name, "position": [round(c, 3) for c in eye],
+            "rotation": [round(a, 5) for a in look_at(eye, target)], "near": 1, "far": 400, "fieldOfView": fov}
+
+def orbit_eye(t):
+    """The wide rig: a slow circle high around the torus."""
+    a = 0.35 + t * 0.22
+    return [50 * math.sin(a), 17 + 5 * math.sin(t * 0.5), 50 * math.cos(a)]
+
+def low_eye(t):
+    """The close rig: low over the floor, circling the other way."""
+    a = 2.6 - t * 0.3
+    return [19 * math.sin(a), 5, 19 * math.cos(a)]
+
+def stage_cameras():
+    """(camera nodes, camera list): the wide rig alone while the kick comes in,
+    then the rigs take turns every two beats once the snare joins at 8 s."""
+    nodes, entries = [], []
+    steps = int(round((STAGE_END - STAGE_START) / STAGE_STEP)) + 16  # room for the offset's speed-up
+    for i in range(steps):
+        t = i * STAGE_STEP
+        wide = STAGE_START + t < 8 or int(t) % 2 == 0
+        name = "%s %03d" % ("wide" if wide else "close", i)
+        if wide:
+            nodes.append(stage_camera(name, orbit_eye(t), [0, 7, 0], 50))
+        else:
+            nodes.append(stage_camera(name, low_eye(t), [0, 6.5, 0], 62))
+        entries.append({"camera": name, "start": t})
+    return nodes, entries
+
+def stage_scene():
+    cameras, entries = stage_cameras()
+    models = [
+        {"class": "Model", "name": "floor", "mesh": "floor.msh", "rotation": [0, math.pi / 2, 0]},
+        {"class": "Model", "name": "torus", "mesh": "torus.lwo", "position": [0, 10, 0], "rotation": [0.5, 1.25, 0.2]},
+        {"class": "Array", "name": "pillars", "mesh": "box.msh", "position": [30, 6, 0],  # two copies: -30, +30
+         "countX": 2, "countY": 1, "countZ": 7, "spacing": [60, 1, 20]},
+        {"class": "Billboard", "name": "flare", "position": [0, 10, 0], "lit": False,
+         "mode": 2, "width": 12, "height": 12, "shader": "flare"},
+    ]
+    lights = [
+        # A directional light's direction points towards the light.
+        {"class": "DirectionalLight", "name": "moon", "rotation": aim([-0.4, 0.7, 0.6]),
+         "ambient": [0.12, 0.06, 0.18, 1], "diffuse": [0.3, 0.25, 0.45, 1], "specular": [0.6, 0.5, 0.8, 1]},
+        {"class": "PointLight", "name": "magenta lamp", "position": [-16, 16, 12], "range": 40,
+         "ambient": [0, 0, 0, 1], "diffuse": [1, 0.2, 0.7, 1], "specular": [1, 0.5, 0.9, 1]},
+        {"class": "SpotLight", "name": "cyan spot", "position": [4, 34, 4], "rotation": aim([-4, -34, -4]),
+         "cutoff": 45, "exponent": 2, "attenuation": [1, 0, 0],
+         "ambient": [0, 0, 0, 1], "diffuse": [0, 1, 1, 1], "specular": [0.6, 1, 1, 1]},
+    ]
+    root = {"class": "Group", "name": "stage root", "children": models + lights + cameras}
+    return {"class": "Scene", "name": "stage", "root": root, "cameras": entries}
+
+def stage_shaders():
+    """Shaders named after the meshes' surfaces, and the flare's."""
+    def material(diffuse, specular=(0, 0, 0, 1), emission=(0, 0, 0, 1), shininess=0.0):
+        return {"class": "MaterialState", "enabled": True, "colorMaterial": 0, "ambient": list(diffuse),
+                "diffuse": list(diffuse), "specular": list(specular), "emission": list(emission),
+                "shininess": shininess}
+    def texture(name, mode=2, tex_gen=0, planes=None):
+        env = {"class": "TextureEnv", "mode": mode, "texGen": tex_gen}
+        env.update(planes or {})
+        return {"class": "TextureState", "enabled": True, "texture": name, "environment": env}
+    # The floor's far edge melts into the sky's colour at the horizon.
+    haze = {"class": "FogState", "enabled": True, "mode": 0, "start": 70, "end": 190,
+            "color": [0.3, 0.07, 0.33, 1]}
+    return [
+        {"class": "Shader", "name": "chrome", "states": [
+            material((0.7, 0.7, 0.75, 1), (1, 1, 1, 1), (0.45, 0.45, 0.45, 1), 80),
+            texture("chrome.png", tex_gen=2)]},
+        {"class": "Shader", "name": "neon pillar", "states": [
+            material((0.14, 0.06, 0.3, 1), (1, 0.6, 1, 1), (0.05, 0.0, 0.1, 1), 30),
+            texture("grid.png", mode=1), haze]},
+        # Ten grid cells per 20 units of floor, by object-space planes.
+        {"class": "Shader", "name": "neon floor", "states": [
+            material((0.16, 0.14, 0.26, 1), (0.6, 0.4, 0.8, 1), shininess=20),
+            texture("grid.png", mode=1, tex_gen=3,
+                    planes={"planeS": [0.025, 0, 0, 0], "planeT": [0, 0.025, 0, 0]}), haze]},
+        {"class": "Shader", "name": "flare", "states": [
+            {"class": "BlendState", "enabled": True, "srcRGB": 4, "dstRGB": 1},
+            {"class": "ZBufferState", "enabled": True, "depthWrite": 0, "function": 2},
+            texture("glow.png")]},
+    ]
+
+def stage_resources():
+    def mesh(name):
+        return {"class": "MeshResource", "name": name, "data": {"file": name},
+                "properties": [{"class": "IntegerProperty", "name": "Flags", "value": 11}]}
+    return [mesh("box.msh"), mesh("floor.msh"), mesh("torus.lwo"),
+            {"class": "SceneResource", "scenes": [stage_scene()]}]
+
+def stage_effects():
+    """Drawn between the intro's backdrop and its title: the scene, then a
+    pink bloom that breathes with the kick."""
+    return [
+        effect("SceneEffect", "stage", STAGE_START, STAGE_END, Scene="stage",
+               **{"Time Offset": env((STAGE_START, -STAGE_START), (10, -STAGE_START), (STAGE_END, -STAGE_START + 1.5))}),
+        image("stage bloom", STAGE_START, STAGE_END, "glow.png", 1100, 900, pos=(320, 260), mode=9,
+              Color={"value": [1, 0.35, 0.8, 0.15], "functionW": sel(kick(0.35))}),
+        text("stage caption", 10, STAGE_END, "scenes, cameras, lights", pos=(320, 430), Scale=[0.4, 0.4],
+             Color=fade(10, STAGE_END, rgb=(0.7, 1, 1), fin=0.5, fout=0.5)),
+    ]
+
 def show():
-    intro = sequence("intro", 0, 16, backdrop(0, 16)[:1] + tunnel_flight(0, 8) + backdrop(0, 16)[1:] + [
+    # 0-4: a flight through the tunnel into the sunrise; 4-16: the 3D stage.
+    intro = sequence("intro", 0, 16, backdrop(0, 16)[:1] + tunnel_flight(0, 4) + backdrop(0, 16)[1:] +
+                     stage_effects() + [
         text("title", 2, 16, "ZORVO", pos=(320, 150),
              Color=fade(2, 16, fin=2.0, fout=0.5),
              Scale={"value": [1, 1], "functionX": sel(kick(0.3)), "functionY": sel(kick(0.3))}),
@@ -228,7 +370,7 @@ def show():
                 "posterize.glsl", "filter-edges.glsl", "filter-emboss.glsl", "filter-sharpen.glsl",
                 "blend-screen.glsl", "blend-multiply.glsl", "blend-overlay.glsl", "blend-difference.glsl",
                 "blur.fp", "glow.fp", "displacement.fp", "tonemapping.fp", "pixelate.fp", "posterize.fp"]
-    pictures = ["sky.png", "sun.png", "grid.png", "glow.png", "checker.png"]
+    pictures = ["sky.png", "sun.png", "grid.png", "glow.png", "checker.png", "chrome.png"]
     textures = [{"class": "TextureImage", "filter": 1, "image": p} for p in pictures] + [
         {"class": "PBufferTexture", "filter": 1, "renderTarget": "scene", "width": 512, "height": 512, "mipmap": 0},
         {"class": "InternalTexture", "filter": 1, "name": "blurred", "width": 256, "height": 256, "format": 8},
@@ -239,7 +381,8 @@ def show():
     resources += [{"class": "FontResource", "name": "sans.ttf", "data": {"file": "DejaVuSans-Bold.ttf"},
                    "properties": [{"class": "IntegerProperty", "name": "Height", "value": 72}]}]
     resources += [program(p) for p in programs]
-    resources += [{"class": "RendResource", "textures": textures, "shaders": []}]
+    resources += [{"class": "RendResource", "textures": textures, "shaders": stage_shaders()}]
+    resources += stage_resources()
     resources += [{"class": "TrackResource", "track": track}]
     return {"resources": resources}
 

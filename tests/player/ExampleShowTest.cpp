@@ -9,6 +9,40 @@
 using TestFiles::runTool;
 using TestFiles::shellQuote;
 
+namespace {
+
+std::vector<uint8_t> readFrame(const std::string& dir, int second, int& width, int& height)
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "/frame-%06d.png", second);
+    std::vector<uint8_t> rgba;
+    EXPECT_TRUE(ImageFiles::readPngFile(dir + name, width, height, rgba)) << name;
+    return rgba;
+}
+
+// The mean difference of two equally large frames, per colour channel.
+double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 0;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            sum += std::abs(a[i + c] - b[i + c]);
+    return sum / (a.size() / 4 * 3);
+}
+
+// The share of pixels that are not dark.
+double litShare(const std::vector<uint8_t>& rgba)
+{
+    long lit = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        lit += rgba[i] + rgba[i + 1] + rgba[i + 2] > 96;
+    return rgba.empty() ? 0 : static_cast<double>(lit) / (rgba.size() / 4);
+}
+
+} // namespace
+
 // The bundled show, as the build packs it, plays through every scene.
 class ExampleShow : public PlayerRunTest {};
 
@@ -22,21 +56,32 @@ TEST_F(ExampleShow, EverySceneDrawsSomething)
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.err.find("captured 64 frames"), std::string::npos) << result.err;
 
-    // One frame of each scene: title, glow, posterize, spiral, radial,
+    // One frame of each scene: title over the 3D stage, glow, posterize, spiral, radial,
     // displacement, edges, blend, credits; the last frame is the black end.
     for (int second : {6, 20, 26, 34, 42, 46, 50, 55, 58, 63}) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "/frame-%06d.png", second);
         int width = 0, height = 0;
-        std::vector<uint8_t> rgba;
-        ASSERT_TRUE(ImageFiles::readPngFile(dir.file("frames") + name, width, height, rgba)) << name;
-        long lit = 0;
-        for (size_t i = 0; i < rgba.size(); i += 4)
-            lit += rgba[i] + rgba[i + 1] + rgba[i + 2] > 96;
-        const double share = static_cast<double>(lit) / (width * height);
+        const std::vector<uint8_t> rgba = readFrame(dir.file("frames"), second, width, height);
+        ASSERT_FALSE(rgba.empty()) << second;
+        const double share = litShare(rgba);
         if (second == 63)
             EXPECT_LT(share, 0.2) << "the end fades to black";
         else
             EXPECT_GT(share, 0.1) << "second " << second;
     }
+
+    // The 3D stage under the title (4-16 s). From 8 s on the 2D backdrop
+    // holds still on whole seconds, while the stage cuts between its close
+    // and wide cameras every second (close at 9 s, wide at 10 s): far more
+    // change than the wide camera's own movement between 5 and 6 s.
+    int width = 0, height = 0;
+    const std::vector<uint8_t> close = readFrame(dir.file("frames"), 9, width, height);
+    const std::vector<uint8_t> wide = readFrame(dir.file("frames"), 10, width, height);
+    EXPECT_GT(litShare(close), 0.5) << "the stage, close camera";
+    EXPECT_GT(litShare(wide), 0.5) << "the stage, wide camera";
+    EXPECT_GT(meanDifference(close, wide), 25) << "the cut between the two cameras";
+    const std::vector<uint8_t> wideEarlier = readFrame(dir.file("frames"), 5, width, height);
+    const std::vector<uint8_t> wideLater = readFrame(dir.file("frames"), 6, width, height);
+    const double moved = meanDifference(wideEarlier, wideLater);
+    EXPECT_GT(moved, 5) << "the wide camera moves";
+    EXPECT_GT(meanDifference(close, wide), 1.25 * moved) << "a cut changes more than a move";
 }
