@@ -93,8 +93,11 @@ MusicFile::MusicFile(const std::vector<uint8_t>& bytes)
         done += static_cast<size_t>(n);
     }
     const bool closed = close(fd) == 0;
-    if (done != bytes.size() || !closed)
+    if (done != bytes.size() || !closed) {
+        // Not constructed, so the destructor will not remove it.
+        std::remove(path_.c_str());
         throw std::runtime_error("unable to write the music for ffmpeg");
+    }
 }
 
 MusicFile::~MusicFile()

@@ -94,30 +94,52 @@ TEST_F(Capture, UnwritableOutputIsAFatalError)
     EXPECT_NE(result.err.find("std::runtime_error: unable to create the directory"), std::string::npos) << result.err;
 }
 
-TEST_F(Capture, MusicHandedToFfmpegLeavesNoFileBehind)
+// The music goes to ffmpeg as a file in TMPDIR, which is gone when the
+// player ends, whichever way. A stand-in ffmpeg notes the files it is given
+// and ends as told.
+TEST_F(Capture, MusicForFfmpegLivesInTmpdirOnlyWhileCapturing)
 {
     const std::string show = writeShow(dir);
     const std::string tmp = dir.file("tmp");
+    const std::string bin = dir.file("bin");
     std::filesystem::create_directories(tmp);
+    std::filesystem::create_directories(bin);
+    TestFiles::writeFile(bin + "/ffmpeg", "#!/bin/sh\n"
+                                          "for a in \"$@\"; do [ -f \"$a\" ] && echo \"$a\" >> \"$FFMPEG_FILES\"; done\n"
+                                          "cat > /dev/null\n"
+                                          "exit $FFMPEG_STATUS\n");
+    std::filesystem::permissions(bin + "/ffmpeg", std::filesystem::perms::owner_all);
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("TMPDIR", tmp.c_str(), 1);
+    setenv("FFMPEG_FILES", dir.file("files").c_str(), 1);
+    auto capture = [&](const std::string& searchPath, const char* status) {
+        setenv("PATH", searchPath.c_str(), 1);
+        setenv("FFMPEG_STATUS", status, 1);
+        auto result = runTool("zorvo", "--capture " + shellQuote(dir.file("show.mkv")) + " --fps 10 --size 64x48 " +
+                                           shellQuote(show));
+        setenv("PATH", path.c_str(), 1);
+        return result;
+    };
 
-    // No ffmpeg to be found: a clear fatal error, and the music file goes.
-    setenv("PATH", dir.file("nowhere").c_str(), 1);
-    auto failed = runTool("zorvo", "--capture " + shellQuote(dir.file("show.mkv")) + " --fps 10 --size 64x48 " +
-                                       shellQuote(show));
-    setenv("PATH", path.c_str(), 1);
-    EXPECT_EQ(failed.status, 1);
-    EXPECT_NE(failed.err.find("std::runtime_error: unable to start ffmpeg"), std::string::npos) << failed.err;
-    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "music file left in TMPDIR";
+    auto made = capture(bin + ":" + path, "0");
+    EXPECT_EQ(made.status, 0) << made.err;
+    const std::string given = TestFiles::readFile(dir.file("files"));
+    EXPECT_EQ(given.rfind(tmp + "/zorvo-music-", 0), 0u) << given;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "music file left behind";
 
-    if (std::system("command -v ffmpeg >/dev/null 2>&1") == 0) {
-        auto made = runTool("zorvo", "--capture " + shellQuote(dir.file("show.mkv")) + " --fps 10 --size 64x48 " +
-                                         shellQuote(show));
-        EXPECT_EQ(made.status, 0) << made.err;
-        EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "music file left in TMPDIR";
-    }
-    unsetenv("TMPDIR");
+    auto refused = capture(bin + ":" + path, "1");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("std::runtime_error: ffmpeg could not encode the video"), std::string::npos)
+        << refused.err;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "music file left behind";
+
+    auto missing = capture(dir.file("nowhere"), "0");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("std::runtime_error: unable to start ffmpeg"), std::string::npos) << missing.err;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "music file left behind";
+
+    for (const char* name : {"TMPDIR", "FFMPEG_FILES", "FFMPEG_STATUS"})
+        unsetenv(name);
 }
 
 // The video is as long as the track, whether the music outlasts it or ends

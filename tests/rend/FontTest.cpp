@@ -233,15 +233,18 @@ TEST_F(Fonts, LoadingAgainReplacesTheGlyphListsAndTextures)
     font->load(*fontResource(TestFiles::readFile(kFontPath)), kSize);
 
     // The GL may hand out the freed names again; names not reused must be gone.
-    if (font->listBase() != oldBase)
+    if (font->listBase() != oldBase) {
         for (int c = 0; c < Font::kGlyphCount; ++c)
             EXPECT_FALSE(glIsList(oldBase + GLuint(c))) << "list of character " << c;
+    }
     std::vector<GLuint> newTextures;
     for (int c = 0; c < Font::kGlyphCount; ++c)
         newTextures.push_back(font->glyphTexture(c));
-    for (GLuint texture : oldTextures)
-        if (std::find(newTextures.begin(), newTextures.end(), texture) == newTextures.end())
+    for (GLuint texture : oldTextures) {
+        if (std::find(newTextures.begin(), newTextures.end(), texture) == newTextures.end()) {
             EXPECT_FALSE(glIsTexture(texture)) << "glyph texture " << texture;
+        }
+    }
     EXPECT_TRUE(glIsList(font->listBase() + 'H'));
 }
 
