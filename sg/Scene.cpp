@@ -41,8 +41,18 @@ void Scene::fields(Core::FieldVisitor& v)
     v.endList();
 }
 
+Scene::~Scene()
+{
+    if (root_)
+        root_->releaseTree();
+}
+
 void Scene::setRoot(const Ref<Node>& root)
 {
+    // The old tree's children and parents hold each other: break that so
+    // the tree goes with its last holder.
+    if (root_ && root_ != root)
+        root_->releaseTree();
     root_.reset();
     root_ = root;
     if (root_)

@@ -20,6 +20,7 @@ class Collector;
 class Scene : public Core::Streamable {
 public:
     static constexpr const char* kTypeName = "SG::Scene";
+    ~Scene() override;
 
     // A camera from `start` seconds on. The name is the one stored, kept
     // even when no node of the tree has it (the node is then null).

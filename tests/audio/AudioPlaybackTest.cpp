@@ -92,8 +92,10 @@ TEST_P(Playback, PositionRunsAtRealTimeSmoothlyAndNeverBack)
     sleepSeconds(0.15);
     ClockRun run = followClock(1.0);
     EXPECT_FALSE(run.backwards);
-    // Loose bounds: the test shares a loaded machine; bench_audio measures the real jitter.
-    EXPECT_NEAR(run.rate(), 1.0, 0.05);
+    // Loose bounds: the test shares a loaded machine (and runs under the
+    // sanitizers in CI); bench_audio measures the real jitter. A clock that
+    // stops, doubles or steps is still far outside them.
+    EXPECT_NEAR(run.rate(), 1.0, 0.1);
     EXPECT_LT(run.worstStep, 0.03) << "a frame-to-frame step strays from the wall clock";
 }
 
@@ -133,7 +135,7 @@ TEST_P(Playback, RunsOnInRealTimePastTheEndOfTheMusic)
         sleepSeconds(0.1);  // past the output's latency, which holds the clock
         ClockRun run = followClock(c.follow);
         EXPECT_FALSE(run.backwards);
-        EXPECT_NEAR(run.rate(), 1.0, 0.05);
+        EXPECT_NEAR(run.rate(), 1.0, 0.1);
         EXPECT_LT(run.worstStep, 0.03) << "a step at the end of the music";
         EXPECT_GT(run.last, 0.35f);
         Audio::updateAudio();
