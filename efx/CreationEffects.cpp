@@ -91,9 +91,7 @@ CreationEffect::CreationEffect()
 void CreationEffect::createResources()
 {
     readDrawMode();
-    Core::StringValue name;
-    evaluate("Texture", 0.0f, &name);
-    texture = Rend::TextureRegistry::instance().find(name.value);
+    texture = textureNamedBy("Texture");
 
     clearElements();
     Core::FloatValue frequency(0);

@@ -1,4 +1,5 @@
 #include "efx/Effect.h"
+#include "rend/Registries.h"
 #include "anim/DeclareVariable.h"
 #include <GL/glew.h>
 
@@ -66,6 +67,13 @@ Effect::Effect()
         "drawing mode(src, src_over, dst_over, src_in, dst_in, multiply, screen, darken, lighten, additive, "
         "subtractive, inv_subtractive)",
         1, Core::kConstant | Core::kHidden);
+}
+
+Ref<Rend::Texture> Effect::textureNamedBy(const char* variable)
+{
+    Core::StringValue name;
+    evaluate(variable, 0.0f, &name);
+    return Rend::TextureRegistry::instance().find(name.value);
 }
 
 void Effect::readDrawMode()

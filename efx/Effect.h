@@ -1,6 +1,7 @@
 #pragma once
 #include "efx/Node.h"
 #include "rend/GLScopes.h"
+#include "rend/Texture.h"
 
 namespace EFX {
 
@@ -46,6 +47,9 @@ public:
 protected:
     // drawMode = "DrawMode" at time 0.
     void readDrawMode();
+    // The registered texture named by a string variable at time 0 (null
+    // when there is none of that name).
+    Ref<Rend::Texture> textureNamedBy(const char* variable);
     // Effects whose mode a show may choose: "DrawMode" is shown, and
     // changing it rebuilds the effect.
     void exposeDrawMode();

@@ -400,9 +400,7 @@ void KnifeExplosionEffect::createResources()
 {
     // A show's resources are created twice while it loads: start afresh.
     destroyResources();
-    Core::StringValue name;
-    evaluate("Texture", 0.0f, &name);
-    texture = Rend::TextureRegistry::instance().find(name.value);
+    texture = textureNamedBy("Texture");
     readDrawMode();
     if (!texture)
         return;

@@ -25,9 +25,7 @@ ImageEffect::ImageEffect()
 
 void ImageEffect::createResources()
 {
-    Core::StringValue name;
-    evaluate("Texture", 0.0f, &name);
-    texture = Rend::TextureRegistry::instance().find(name.value);
+    texture = textureNamedBy("Texture");
     readDrawMode();
 }
 

@@ -83,9 +83,7 @@ TunnelEffect::TunnelEffect()
 void TunnelEffect::createResources()
 {
     readDrawMode();
-    Core::StringValue name;
-    evaluate("Texture", 0.0f, &name);
-    texture = Rend::TextureRegistry::instance().find(name.value);
+    texture = textureNamedBy("Texture");
 
     // Resources are made more than once (when the track is read and again
     // once the whole package is there): start from nothing each time.
