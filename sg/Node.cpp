@@ -108,4 +108,10 @@ Math::Vector3 Node::pivotAt(float time) const { return valueAt("PivotPoint", tim
 Math::Vector3 Node::positionAt(float time) const { return valueAt("Position", time, position_); }
 Math::Vector3 Node::rotationAt(float time) const { return valueAt("Rotation", time, rotation_); }
 
+void Node::releaseBackReferences()
+{
+    for (const Ref<Controller>& controller : controllers_)
+        controller->releaseOwners();
+}
+
 } // namespace SG

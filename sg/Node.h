@@ -77,6 +77,9 @@ public:
     Node* sceneParent() const;
 
 protected:
+    // Controllers hold this node as the owner of their maps: dropping that
+    // lets a released tree free itself.
+    void releaseBackReferences() override;
     void computeTransforms();
     void updateBounds();
 
