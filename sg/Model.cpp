@@ -43,6 +43,12 @@ void Model::onUpdate(float)
         vertices[i].position = restPositions_[i];
 }
 
+bool Model::restoresEveryVertex() const
+{
+    return mesh_ && (mesh_->flags() & Mesh::kDeformable) && !restPositions_.empty() &&
+           restPositions_.size() >= mesh_->vertices().size() && !controllers().empty();
+}
+
 void Model::draw(Rend::Renderer& renderer)
 {
     if (mesh_)

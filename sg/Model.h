@@ -25,6 +25,10 @@ public:
     // mesh of that name was loaded.
     const std::string& meshName() const { return meshName_; }
     const std::vector<Math::Vector3>& restPositions() const { return restPositions_; }
+    // Whether every vertex of the mesh is put back to its rest position
+    // before the controllers run: only then may a controller move vertices
+    // without its changes piling up from frame to frame.
+    bool restoresEveryVertex() const;
 
 private:
     Ref<Mesh> mesh_;
