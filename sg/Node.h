@@ -76,8 +76,12 @@ public:
     // The parent as a scene node, or null.
     Node* sceneParent() const;
 
-protected:
+    // The local and world transforms from the node's own values and its
+    // parent's world values. Update runs it every frame; a solver that
+    // moves nodes runs it in between to see where they went.
     void computeTransforms();
+
+protected:
     void updateBounds();
 
     // Fixed per class by its constructor.
