@@ -1,6 +1,8 @@
 #pragma once
 #include "anim/VariableMap.h"
 #include "core/CreatorRegistry.h"
+#include "math/Vector3.h"
+#include <cstdint>
 #include <string>
 
 namespace SG {
@@ -27,6 +29,13 @@ public:
     const std::string& name() const { return name_; }
     // The node this controller is attached to, or null.
     Node* target() const;
+
+protected:
+    // A variable's value at `time`; a variable missing from the map counts
+    // as 0, 0.0 or (0, 0, 0).
+    int32_t integerAt(const char* variable, float time) const;
+    float floatAt(const char* variable, float time) const;
+    Math::Vector3 vectorAt(const char* variable, float time) const;
 
 private:
     std::string name_; // a label; read from the stream over the class's own

@@ -33,6 +33,15 @@ void Model::setMesh(const Ref<Mesh>& mesh)
     setBounds(mesh_->bounds());
 }
 
+void Model::addRestCopy(uint32_t source)
+{
+    if (!mesh_ || restPositions_.empty() || restPositions_.size() >= mesh_->vertices().size())
+        return;
+    const Math::Vector3 rest = source < restPositions_.size() ? restPositions_[source]
+                                                              : mesh_->vertices()[restPositions_.size()].position;
+    restPositions_.push_back(rest);
+}
+
 void Model::onUpdate(float)
 {
     if (!mesh_ || controllers().empty() || !(mesh_->flags() & Mesh::kDeformable) || restPositions_.empty())
@@ -41,6 +50,12 @@ void Model::onUpdate(float)
     const size_t count = std::min(vertices.size(), restPositions_.size());
     for (size_t i = 0; i < count; ++i)
         vertices[i].position = restPositions_[i];
+}
+
+bool Model::restoresEveryVertex() const
+{
+    return mesh_ && (mesh_->flags() & Mesh::kDeformable) && !restPositions_.empty() &&
+           restPositions_.size() >= mesh_->vertices().size() && !controllers().empty();
 }
 
 void Model::draw(Rend::Renderer& renderer)

@@ -25,6 +25,14 @@ public:
     // mesh of that name was loaded.
     const std::string& meshName() const { return meshName_; }
     const std::vector<Math::Vector3>& restPositions() const { return restPositions_; }
+    // Whether every vertex of the mesh is put back to its rest position
+    // before the controllers run: only then may a controller move vertices
+    // without its changes piling up from frame to frame.
+    bool restoresEveryVertex() const;
+    // The mesh has just gained a vertex copied from vertex `source`: while
+    // the model keeps a rest pose, the copy rests where its source rests,
+    // so the pose put back every frame covers it too.
+    void addRestCopy(uint32_t source);
 
 private:
     Ref<Mesh> mesh_;

@@ -76,11 +76,15 @@ public:
     // The parent as a scene node, or null.
     Node* sceneParent() const;
 
+    // The local and world transforms from the node's own values and its
+    // parent's world values. Update runs it every frame; a solver that
+    // moves nodes runs it in between to see where they went.
+    void computeTransforms();
+
 protected:
     // Controllers hold this node as the owner of their maps: dropping that
     // lets a released tree free itself.
     void releaseBackReferences() override;
-    void computeTransforms();
     void updateBounds();
 
     // Fixed per class by its constructor.

@@ -2,10 +2,14 @@
 #include "core/CreatorRegistry.h"
 #include "sg/Camera.h"
 #include "sg/Containers.h"
+#include "sg/FaceControllers.h"
+#include "sg/InverseKinematics.h"
+#include "sg/LagControllers.h"
 #include "sg/Light.h"
 #include "sg/Mesh.h"
 #include "sg/MeshResource.h"
 #include "sg/Model.h"
+#include "sg/MorphController.h"
 #include "sg/Scene.h"
 #include "sg/SceneResource.h"
 
@@ -28,12 +32,20 @@ void registerSGClasses()
     registry.registerClass<ProjectiveLight, ProjectiveLightCreator>("ProjectiveLight");
     registry.registerClass<Switch, SwitchCreator>("Switch");
     registry.registerClass<Group, GroupCreator>("Group");
-    // IKController, IKGoal, IKJoint and the controllers (BendController ...
-    // LazyPointsController) go here.
+    registry.registerClass<IKController, IKControllerCreator>("IKController");
+    registry.registerClass<IKGoal, IKGoalCreator>("IKGoal");
+    registry.registerClass<IKJoint, IKJointCreator>("IKJoint");
+    // BendController goes here.
+    registry.registerClass<BevelController, BevelControllerCreator>("BevelController");
+    registry.registerClass<ExtrudeController, ExtrudeControllerCreator>("ExtrudeController");
+    // Pole1DController ... MeltController go here.
+    registry.registerClass<VectorSlimeController, VectorSlimeControllerCreator>("VectorSlimeController");
+    registry.registerClass<LazyPointsController, LazyPointsControllerCreator>("LazyPointsController");
     registry.registerClass<Scene, SceneCreator>("Scene");
     registry.registerClass<SceneResource, SceneResourceCreator>("SceneResource");
     registry.registerClass<MeshResource, MeshResourceCreator>("MeshResource");
-    // RadialForce ... MorphController go here.
+    // RadialForce ... BrownianEmitter go here.
+    registry.registerClass<MorphController, MorphControllerCreator>("MorphController");
 }
 
 } // namespace SG

@@ -20,7 +20,9 @@ TEST(ClassRegistration, EveryNamespaceRegistersItsTableInOrder)
         "SawToothFunction", "InvSawToothFunction", "TriangleFunction", "QuadFunction", "FFTFunction",
         // SG, so far (the other scene-graph classes keep their places in the table as they arrive)
         "Array", "Billboard", "PerspectiveCamera", "OrthographicCamera", "Mesh", "Model", "DirectionalLight",
-        "SpotLight", "PointLight", "ProjectiveLight", "Switch", "Group", "Scene", "SceneResource", "MeshResource",
+        "SpotLight", "PointLight", "ProjectiveLight", "Switch", "Group", "IKController", "IKGoal", "IKJoint",
+        "BevelController", "ExtrudeController", "VectorSlimeController", "LazyPointsController", "Scene",
+        "SceneResource", "MeshResource", "MorphController",
         // EFX, so far (the other effects keep their places in the table as they arrive)
         "Track", "Sequence", "ImageEffect", "TextEffect", "RenderTargetEffect", "BoxBlurEffect",
         "CopyTextureEffect", "RadialBlurEffect", "SpiralBlurEffect", "CreationRaysEffect", "CreationQuadsEffect",

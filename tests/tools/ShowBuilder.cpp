@@ -12,6 +12,9 @@
 #include "rend/States.h"
 #include "rend/TextureEnv.h"
 #include "sg/Controller.h"
+#include "sg/FaceControllers.h"
+#include "sg/InverseKinematics.h"
+#include "sg/MorphController.h"
 #include "sg/Node.h"
 #include "sg/Scene.h"
 #include "sg/SceneRegistry.h"
@@ -138,6 +141,56 @@ void addVariables(Core::VariableMap& node)
     }
 }
 
+// The data some controllers keep beside their variables: stored bevel and
+// extrude items, morph vertex sets.
+void addStoredData(SG::Controller& controller)
+{
+    if (auto* bevel = dynamic_cast<SG::BevelController*>(&controller)) {
+        bevel->keepItem(1, keyedEnvelope(0.5f), keyedEnvelope(1.0f), {0.5f, -1.0f, 2.0f});
+        bevel->keepItem(7, keyedEnvelope(0.0f), keyedEnvelope(2.0f), {0, 0, 1});
+    } else if (auto* extrude = dynamic_cast<SG::ExtrudeController*>(&controller)) {
+        extrude->keepItem(3, keyedEnvelope(0.25f), {1.0f, 0.5f, -0.25f});
+    } else if (auto* morph = dynamic_cast<SG::MorphController*>(&controller)) {
+        for (int target = 0; target < 2; ++target) {
+            std::vector<SG::MeshVertex> vertices(3);
+            for (size_t i = 0; i < vertices.size(); ++i) {
+                const float f = static_cast<float>(i) + static_cast<float>(target) * 0.5f;
+                vertices[i].position = {f, -f, 0.125f};
+                vertices[i].normal = {0, 1, 0};
+                vertices[i].u = f * 0.25f;
+                vertices[i].v = 1.0f - f;
+            }
+            morph->addTarget("target " + std::to_string(target), vertices);
+        }
+    }
+}
+
+// Links the inverse-kinematics nodes to one another by name: the
+// controller lists the joint and the goal, the goal reaches from itself
+// towards the joint.
+void linkInverseKinematics(SG::Node& root)
+{
+    SG::IKController* solver = nullptr;
+    Ref<SG::IKJoint> joint;
+    Ref<SG::IKGoal> goal;
+    for (const Ref<Core::Node>& child : root.children()) {
+        if (auto* found = dynamic_cast<SG::IKController*>(child.get()))
+            solver = found;
+        if (auto found = refCast<SG::IKJoint>(child))
+            joint = found;
+        if (auto found = refCast<SG::IKGoal>(child))
+            goal = found;
+    }
+    if (!solver || !joint || !goal)
+        return;
+    joint->setName("ik joint");
+    goal->setName("ik goal");
+    goal->setTargetName("ik joint");
+    goal->setEffectorName("ik goal");
+    solver->addJoint(joint);
+    solver->addGoal(goal);
+}
+
 float fromBits(uint32_t bits)
 {
     float value;
@@ -226,12 +279,14 @@ std::string everyClassPackage()
         for (const std::string& controllerClass : classesOf<SG::Controller>()) {
             Ref<SG::Controller> controller = make<SG::Controller>(controllerClass);
             addVariables(*controller);
+            addStoredData(*controller);
             node->addController(controller);
         }
         node->addChild(make<SG::Node>("Group"));
         root->addChild(node);
         someNode = node->name();
     }
+    linkInverseKinematics(*root);
     scene->setRoot(root);
     scene->addCamera(someNode, 2.5f);
     scene->addCamera("no such camera", -1.0f);
