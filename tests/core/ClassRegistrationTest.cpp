@@ -21,13 +21,13 @@ TEST(ClassRegistration, EveryNamespaceRegistersItsTableInOrder)
         // SG, so far (the other scene-graph classes keep their places in the table as they arrive)
         "Array", "Billboard", "PerspectiveCamera", "OrthographicCamera", "Mesh", "Model", "DirectionalLight",
         "SpotLight", "PointLight", "ProjectiveLight", "Switch", "Group", "Scene", "SceneResource", "MeshResource",
-        // EFX, so far (the other effects keep their places in the table as they arrive)
+        // EFX
         "Track", "Sequence", "ImageEffect", "TextEffect", "RenderTargetEffect", "BoxBlurEffect",
-        "CopyTextureEffect", "RadialBlurEffect", "SpiralBlurEffect", "CreationRaysEffect", "CreationQuadsEffect",
-        "BitmapExplosionEffect", "KnifeExplosionEffect",
-        "TunnelEffect", "SceneEffect", "TrackResource", "BlurEffect", "GlowEffect",
-        "DisplacementEffect", "TonemappingEffect", "PixelateEffect", "PosterizeEffect", "FilterEffect",
-        "BlendEffect",
+        "CopyTextureEffect", "RadialBlurEffect", "SpiralBlurEffect", "DiffusionEffect", "CreationRaysEffect",
+        "CreationQuadsEffect", "BlocksEffect", "DistortEffect", "BitmapExplosionEffect", "KnifeExplosionEffect",
+        "SplineBrushEffect", "DeformerEffect", "TunnelEffect", "SceneEffect", "TrackResource", "TentacleEffect",
+        "BlurEffect", "GlowEffect", "DisplacementEffect", "TonemappingEffect", "PixelateEffect", "PosterizeEffect",
+        "FilterEffect", "BlendEffect",
         // Rend
         "AlphaState", "BlendState", "CullState", "DitherState", "FogState", "LogicOpState", "MaterialState",
         "PolygonState", "ProgramState", "StencilState", "TextureState", "ZBufferState", "Shader", "TextureEnv",
