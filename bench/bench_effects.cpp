@@ -1,9 +1,14 @@
 // What the procedural effects compute on the processor, without the GL:
 // the tunnel's per-frame update, the bitmap explosion's preparation of its
-// sprites for a frame, and the knife explosion's creation of its shards.
+// sprites for a frame, the knife explosion's creation of its shards, the
+// grid effects' per-frame meshes, the brush's path and the tentacle's
+// reach.
 #include "anim/Variable.h"
 #include "core/Random.h"
 #include "efx/ExplosionEffects.h"
+#include "efx/GridEffects.h"
+#include "efx/SplineBrushEffect.h"
+#include "efx/TentacleEffect.h"
 #include "efx/TunnelEffect.h"
 #include "img/Image.h"
 #include "rend/Registries.h"
@@ -109,5 +114,107 @@ void KnifeExplosionCreate(benchmark::State& state)
     Rend::TextureRegistry::instance().clear();
 }
 BENCHMARK(KnifeExplosionCreate)->ArgName("knives")->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+
+// The grids, the brush and the tentacle -------------------------------------------
+
+template <class VariableT, class ValueT>
+void setValue(EFX::Effect& effect, const char* name, const ValueT& value)
+{
+    dynamic_cast<VariableT&>(*effect.getVariable(name)).setValue(value);
+}
+
+// The deformer's update at a time when about range(0) stamps live: 16
+// stamps a second that last until the effect ends, a brush of radius 0.25
+// over the default 24 x 32 mesh.
+void DeformerUpdate(benchmark::State& state)
+{
+    const float stamps = float(state.range(0));
+    Ref<EFX::DeformerEffect> effect(new EFX::DeformerEffect);
+    effect->texture = Ref<Rend::Texture>(new Rend::InternalTexture);
+    effect->endTime = stamps / 16;
+    setValue<Core::FloatVariable>(*effect, "Radius", 0.25f);
+    setValue<Core::IntegerVariable>(*effect, "Operator", 1);
+    Core::seedRandom(1);
+    effect->createResources();
+    int live = 0;
+    for (const EFX::DeformerStamp& stamp : effect->stamps)
+        live += stamp.liveAt(effect->endTime) ? 1 : 0;
+    for (auto _ : state) {
+        effect->update(effect->endTime);
+        benchmark::DoNotOptimize(effect->texCoordGrid.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["live stamps"] = live;
+}
+BENCHMARK(DeformerUpdate)->ArgName("stamps")->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// One frame's warp of a range(0) x range(0) diffusion mesh by the turning
+// warp of type 5.
+void DiffusionWarp(benchmark::State& state)
+{
+    const int resolution = int(state.range(0));
+    Ref<EFX::DiffusionEffect> effect(new EFX::DiffusionEffect);
+    setValue<Core::IntegerVariable>(*effect, "Resolution", resolution);
+    setValue<Core::IntegerVariable>(*effect, "Type", 5);
+    float time = 0;
+    for (auto _ : state) {
+        effect->warp(time);
+        time += 0.02f;
+        benchmark::DoNotOptimize(effect->texCoordGrid.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * (resolution + 1) * (resolution + 1));
+}
+BENCHMARK(DiffusionWarp)->ArgName("resolution")->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+// The brush's path range(0) seconds into the effect at "Segments" 1000:
+// "Position" follows a keyed path, evaluated once a stamp.
+void BrushPath(benchmark::State& state)
+{
+    const float seconds = float(state.range(0));
+    Ref<EFX::SplineBrushEffect> effect(new EFX::SplineBrushEffect);
+    effect->endTime = seconds;
+    setValue<Core::FloatVariable>(*effect, "Segments", 1000.0f);
+    Ref<Math::Vector2Envelope> path(new Math::Vector2Envelope);
+    for (int key = 0; key <= 12; ++key) {
+        const float time = seconds * float(key) / 12;
+        path->component(0).insertKey(Math::EnvelopeKey::linear(float(key % 2) * 640, time));
+        path->component(1).insertKey(Math::EnvelopeKey::linear(float(key) * 40, time));
+    }
+    dynamic_cast<Core::Vector2Variable&>(*effect->getVariable("Position")).setEnvelope(path);
+    int stamps = 0;
+    for (auto _ : state) {
+        stamps = effect->layStamps(seconds);
+        benchmark::DoNotOptimize(stamps);
+    }
+    state.counters["stamps"] = stamps;
+    state.SetItemsProcessed(int64_t(state.iterations()) * stamps);
+}
+BENCHMARK(BrushPath)->ArgName("seconds")->Arg(60)->Unit(benchmark::kMicrosecond);
+
+// One frame of a range(0)-joint tentacle reaching for a moving target with
+// the default 10 iterations.
+void TentacleUpdate(benchmark::State& state)
+{
+    Ref<EFX::TentacleEffect> effect(new EFX::TentacleEffect);
+    effect->endTime = 1e6f;
+    setValue<Core::IntegerVariable>(*effect, "Num. Joints", int32_t(state.range(0)));
+    setValue<Core::FloatVariable>(*effect, "Max. Change", 0.01f);
+    Ref<Math::Vector2Envelope> target(new Math::Vector2Envelope);
+    target->component(0).insertKey(Math::EnvelopeKey::linear(600, 0));
+    target->component(0).insertKey(Math::EnvelopeKey::linear(100, 1e5f));
+    target->component(1).insertKey(Math::EnvelopeKey::linear(0, 0));
+    target->component(1).insertKey(Math::EnvelopeKey::linear(480, 1e5f));
+    dynamic_cast<Core::Vector2Variable&>(*effect->getVariable("Effector")).setEnvelope(target);
+    float time = 1;
+    for (auto _ : state) {
+        effect->update(time);
+        time += 0.02f;
+        benchmark::DoNotOptimize(effect->joints.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(TentacleUpdate)->ArgName("joints")->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 } // namespace

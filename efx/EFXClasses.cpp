@@ -3,11 +3,14 @@
 #include "efx/CopyTextureEffect.h"
 #include "efx/CreationEffects.h"
 #include "efx/ExplosionEffects.h"
+#include "efx/GridEffects.h"
 #include "efx/ImageEffect.h"
 #include "efx/RenderTargetEffect.h"
 #include "efx/SceneEffect.h"
 #include "efx/SeparableFilterEffects.h"
+#include "efx/SplineBrushEffect.h"
 #include "efx/ShaderEffects.h"
+#include "efx/TentacleEffect.h"
 #include "efx/TextEffect.h"
 #include "efx/TrackResource.h"
 #include "efx/TunnelEffect.h"
@@ -26,17 +29,19 @@ void registerEFXClasses()
     registry.registerClass<CopyTextureEffect, CopyTextureEffectCreator>("CopyTextureEffect");
     registry.registerClass<RadialBlurEffect, RadialBlurEffectCreator>("RadialBlurEffect");
     registry.registerClass<SpiralBlurEffect, SpiralBlurEffectCreator>("SpiralBlurEffect");
-    // DiffusionEffect goes here.
+    registry.registerClass<DiffusionEffect, DiffusionEffectCreator>("DiffusionEffect");
     registry.registerClass<CreationRaysEffect, CreationRaysEffectCreator>("CreationRaysEffect");
     registry.registerClass<CreationQuadsEffect, CreationQuadsEffectCreator>("CreationQuadsEffect");
-    // BlocksEffect, DistortEffect go here.
+    registry.registerClass<BlocksEffect, BlocksEffectCreator>("BlocksEffect");
+    registry.registerClass<DistortEffect, DistortEffectCreator>("DistortEffect");
     registry.registerClass<BitmapExplosionEffect, BitmapExplosionEffectCreator>("BitmapExplosionEffect");
     registry.registerClass<KnifeExplosionEffect, KnifeExplosionEffectCreator>("KnifeExplosionEffect");
-    // SplineBrushEffect, DeformerEffect go here.
+    registry.registerClass<SplineBrushEffect, SplineBrushEffectCreator>("SplineBrushEffect");
+    registry.registerClass<DeformerEffect, DeformerEffectCreator>("DeformerEffect");
     registry.registerClass<TunnelEffect, TunnelEffectCreator>("TunnelEffect");
     registry.registerClass<SceneEffect, SceneEffectCreator>("SceneEffect");
     registry.registerClass<TrackResource, TrackResourceCreator>("TrackResource");
-    // TentacleEffect goes here.
+    registry.registerClass<TentacleEffect, TentacleEffectCreator>("TentacleEffect");
     registry.registerClass<BlurEffect, BlurEffectCreator>("BlurEffect");
     registry.registerClass<GlowEffect, GlowEffectCreator>("GlowEffect");
     registry.registerClass<DisplacementEffect, DisplacementEffectCreator>("DisplacementEffect");

@@ -49,7 +49,7 @@ void PBufferFBO::create(int32_t requestedWidth, int32_t requestedHeight, int32_t
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, maxAnisotropy);
     }
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, requestedWidth, requestedHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, requestedWidth, requestedHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     if (mipmapped_)
         glGenerateMipmap(GL_TEXTURE_2D);
 

@@ -4,7 +4,8 @@
 namespace Rend {
 
 // An off-screen buffer built from a framebuffer object: an RGBA colour
-// texture and a 24-bit depth renderbuffer, in the window's own context (so
+// texture of 8 bits a channel (destination alpha included, as the window
+// has it) and a 24-bit depth renderbuffer, in the window's own context (so
 // textures and display lists are shared by nature). Drawing between
 // begin() and end() lands in the texture; the viewport and scissor box are
 // the buffer's size meanwhile, as a separate surface would have them.

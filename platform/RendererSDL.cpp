@@ -79,6 +79,9 @@ void RendererSDL::createWindow()
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channel);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channel);
+    // 32-bit colour carries destination alpha, which the drawing modes that
+    // read it and the spline brush's mask need.
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, ds.colorBits >= 32 ? 8 : 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, ds.depthBits);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, ds.stencilBits);
     const int accum = ds.accumBits / 4;

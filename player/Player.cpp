@@ -153,6 +153,10 @@ void Player::captureFrame()
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // The window's alpha is a mask effects draw with, not part of the
+    // picture: a frame is captured opaque, as it is seen.
+    for (size_t alpha = 3; alpha < pixels.size(); alpha += 4)
+        pixels[alpha] = 255;
     capture_->write(pixels, width, height);
     ++capturedFrames_;
 

@@ -23,13 +23,13 @@ TEST(ClassRegistration, EveryNamespaceRegistersItsTableInOrder)
         "SpotLight", "PointLight", "ProjectiveLight", "Switch", "Group", "IKController", "IKGoal", "IKJoint",
         "BevelController", "ExtrudeController", "VectorSlimeController", "LazyPointsController", "Scene",
         "SceneResource", "MeshResource", "MorphController",
-        // EFX, so far (the other effects keep their places in the table as they arrive)
+        // EFX
         "Track", "Sequence", "ImageEffect", "TextEffect", "RenderTargetEffect", "BoxBlurEffect",
-        "CopyTextureEffect", "RadialBlurEffect", "SpiralBlurEffect", "CreationRaysEffect", "CreationQuadsEffect",
-        "BitmapExplosionEffect", "KnifeExplosionEffect",
-        "TunnelEffect", "SceneEffect", "TrackResource", "BlurEffect", "GlowEffect",
-        "DisplacementEffect", "TonemappingEffect", "PixelateEffect", "PosterizeEffect", "FilterEffect",
-        "BlendEffect",
+        "CopyTextureEffect", "RadialBlurEffect", "SpiralBlurEffect", "DiffusionEffect", "CreationRaysEffect",
+        "CreationQuadsEffect", "BlocksEffect", "DistortEffect", "BitmapExplosionEffect", "KnifeExplosionEffect",
+        "SplineBrushEffect", "DeformerEffect", "TunnelEffect", "SceneEffect", "TrackResource", "TentacleEffect",
+        "BlurEffect", "GlowEffect", "DisplacementEffect", "TonemappingEffect", "PixelateEffect", "PosterizeEffect",
+        "FilterEffect", "BlendEffect",
         // Rend
         "AlphaState", "BlendState", "CullState", "DitherState", "FogState", "LogicOpState", "MaterialState",
         "PolygonState", "ProgramState", "StencilState", "TextureState", "ZBufferState", "Shader", "TextureEnv",

@@ -24,7 +24,7 @@ const Colour kSrc{0.8f, 0.4f, 0.2f};
 const float kSrcAlpha = 0.5f;
 
 // What a mode makes of source s over destination d in one channel. The
-// window has no alpha channel, so destination alpha reads as 1.
+// destination is cleared opaque, so destination alpha is 1.
 float blended(int mode, float s, float d)
 {
     const float a = kSrcAlpha;
@@ -212,4 +212,30 @@ TEST_F(EffectsGL, TextIsCentredOnItsPosition)
     clearTo({0, 0, 0});
     fontless->draw(&renderer(), 0);
     EXPECT_EQ(readPixel(32, 32).r, 0) << "no font, nothing drawn";
+}
+
+// The window keeps the alpha written into it: the modes that read the
+// destination alpha see a quarter here, not a constant 1.
+TEST_F(EffectsGL, ModesReadTheDestinationAlphaTheWindowKeeps)
+{
+    GLint alphaBits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    ASSERT_GE(alphaBits, 8);
+    const float dstAlpha = 0.25f, s = kSrc.g, d = kDst.g, a = kSrcAlpha;
+    const struct {
+        int mode;
+        float green;
+    } cases[] = {
+        {2, s * (1 - dstAlpha) + d},        // dst_over
+        {3, s * dstAlpha},                  // src_in
+        {15, s * (1 - dstAlpha)},
+        {17, s * dstAlpha + d * (1 - a)},
+        {18, s * (1 - dstAlpha) + d * a},
+    };
+    for (const auto& c : cases) {
+        glClearColor(kDst.r, kDst.g, kDst.b, dstAlpha);
+        glClear(GL_COLOR_BUFFER_BIT);
+        fullScreenImage(c.mode)->draw(&renderer(), 0);
+        EXPECT_NEAR(readPixel(32, 32).g / 255.0f, c.green, 2.5f / 255) << "mode " << c.mode;
+    }
 }

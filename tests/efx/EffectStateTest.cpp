@@ -154,6 +154,52 @@ const std::vector<Row>& rows()
              setVariable(e, "Outline", 0.0f);
              setVariable(e, "DrawMode", 20);
          }},
+        {"DiffusionEffect", "textured, swirled", Needs::Nothing, {},
+         [](EFX::Effect& e) {
+             setVariable(e, "Texture", std::string("image"));
+             setVariable(e, "Type", 5);
+         }},
+        {"DiffusionEffect", "textured, two-pass screen mode", Needs::Nothing, {},
+         [](EFX::Effect& e) {
+             setVariable(e, "Texture", std::string("image"));
+             setVariable(e, "DrawMode", 6);
+         }},
+        {"DistortEffect", "textured, jittered", Needs::Nothing, {},
+         [](EFX::Effect& e) {
+             setVariable(e, "Texture", std::string("image"));
+             setVariable(e, "Distort", 0.2f);
+             e.update(1);
+         }},
+        {"DeformerEffect", "textured, swirling stamps", Needs::Nothing, {},
+         [](EFX::Effect& e) {
+             e.endTime = 1;
+             setVariable(e, "Texture", std::string("image"));
+             setVariable(e, "Operator", 1);
+             setVariable(e, "Radius", 0.3f);
+             e.update(0.5f);
+         }},
+        {"BlocksEffect", "textured, outlined, half open", Needs::Nothing, {},
+         [](EFX::Effect& e) {
+             setVariable(e, "Texture", std::string("image"));
+             setVariable(e, "Closure", 0.5f);
+         }},
+        {"BlocksEffect", "textured, no outline, two-pass mode", Needs::Nothing, {},
+         [](EFX::Effect& e) {
+             setVariable(e, "Texture", std::string("image"));
+             setVariable(e, "Outline", 0.0f);
+             setVariable(e, "DrawMode", 20);
+         }},
+        {"SplineBrushEffect", "picture and brush", Needs::Nothing, {},
+         [](EFX::Effect& e) {
+             e.endTime = 1;
+             setVariable(e, "Texture", std::string("image"));
+             setVariable(e, "Brush", std::string("map"));
+             setVariable(e, "Dissolve", 1.0f);
+         }},
+        {"TentacleEffect", "textured", Needs::Nothing, {},
+         [](EFX::Effect& e) { setVariable(e, "Texture", std::string("image")); }},
+        {"TentacleEffect", "untextured, two-pass screen mode", Needs::Nothing, {},
+         [](EFX::Effect& e) { setVariable(e, "DrawMode", 6); }},
         {"BlurEffect", "GLSL", Needs::Nothing, {"blur.glsl"}, sourceAndDestination},
         {"BlurEffect", "ARB, three units", Needs::Nothing, {"blur.fp"}, sourceAndDestination},
         {"GlowEffect", "GLSL", Needs::Nothing, {"glow.glsl"}, sourceAndDestination},

@@ -1,0 +1,197 @@
+#include "efx/TentacleEffect.h"
+#include "anim/DeclareVariable.h"
+#include "rend/DrawingSpaces.h"
+#include "rend/Renderer.h"
+#include "rend/TextureScopes.h"
+#include <GL/glew.h>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace EFX {
+
+namespace {
+
+constexpr float kDegreesPerRadian = 57.29578f;
+
+// Direction and normal of a joint from its angle.
+void aim(TentacleJoint& joint)
+{
+    joint.directionX = std::cos(joint.angle);
+    joint.directionY = -std::sin(joint.angle);
+    joint.normalX = std::sin(joint.angle);
+    joint.normalY = std::cos(joint.angle);
+}
+
+} // namespace
+
+TentacleEffect::TentacleEffect()
+{
+    using namespace Core;
+    exposeDrawMode();
+    declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
+    declareVariable<FloatVariable>(*this, "Length", "total tentacle length", 320.0f, kConstant | kRebuild);
+    declareVariable<FloatVariable>(*this, "Spacing", "space between each joints", 1.0f, kConstant | kRebuild);
+    declareVariable<FloatVariable>(*this, "Start Size", "start quad size", 16.0f, kConstant | kRebuild);
+    declareVariable<FloatVariable>(*this, "End Size", "end quad size", 4.0f, kConstant | kRebuild);
+    declareVariable<FloatVariable>(*this, "Width", "quad width", 1.0f, kConstant | kRebuild);
+    declareVariable<FloatVariable>(*this, "Height", "quad height", 1.0f, kConstant | kRebuild);
+    declareVariable<IntegerVariable>(*this, "Num. Joints", "number of joints", 8, kConstant | kRebuild);
+    declareVariable<IntegerVariable>(*this, "Num. Iterations", "number of IK iterations", 10, kConstant);
+    declareVariable<FloatVariable>(*this, "Direction", "initial direction", 0.0f, kConstant | kRebuild);
+    declareVariable<FloatVariable>(*this, "Max. Change", "max change per iteration", 0.002f, kConstant);
+    declareVariable<FloatVariable>(*this, "Min. Angle", "min. joint angle", -0.3926991f, kConstant | kRebuild);
+    declareVariable<FloatVariable>(*this, "Max. Angle", "max. joint angle", 0.3926991f, kConstant | kRebuild);
+    declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(0, 240), kConstant | kRebuild);
+    declareVariable<Vector2Variable>(*this, "Effector", "position", Vector2Value(320, 240));
+    declareVariable<Vector4Variable>(*this, "Color", "RGBA color", Vector4Value(1, 1, 1, 1));
+}
+
+void TentacleEffect::createResources()
+{
+    // A show's resources are created twice while it loads: start afresh.
+    destroyResources();
+    readDrawMode();
+    texture = textureNamedBy("Texture");
+
+    Core::IntegerValue jointCount(0);
+    Core::FloatValue length(0), startSize(0), endSize(0), minAngle(0), maxAngle(0), width(0), height(0), direction(0);
+    Core::Vector2Value position(0, 0);
+    evaluate("Num. Joints", 0.0f, &jointCount);
+    evaluate("Length", 0.0f, &length);
+    evaluate("Start Size", 0.0f, &startSize);
+    evaluate("End Size", 0.0f, &endSize);
+    evaluate("Min. Angle", 0.0f, &minAngle);
+    evaluate("Max. Angle", 0.0f, &maxAngle);
+    evaluate("Width", 0.0f, &width);
+    evaluate("Height", 0.0f, &height);
+    evaluate("Position", 0.0f, &position);
+    evaluate("Direction", 0.0f, &direction);
+    // Limits given the wrong way round still make a window to turn in.
+    minJointAngle = std::min(minAngle.value, maxAngle.value);
+    maxJointAngle = std::max(minAngle.value, maxAngle.value);
+
+    const int n = std::clamp(jointCount.value, 0, kMaxJoints);
+    joints.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        TentacleJoint& joint = joints[size_t(i)];
+        const float size = startSize.value + (float(i) / float(n)) * (endSize.value - startSize.value);
+        joint.length = length.value / float(n);
+        joint.quadWidth = size * width.value;
+        joint.quadHeight = size * height.value;
+    }
+    layoutChain(0, position.x, position.y, direction.value);
+}
+
+void TentacleEffect::destroyResources() { std::vector<TentacleJoint>().swap(joints); }
+
+void TentacleEffect::layoutChain(size_t first, float x, float y, float angle)
+{
+    for (size_t i = first; i < joints.size(); ++i) {
+        TentacleJoint& joint = joints[i];
+        joint.x = x;
+        joint.y = y;
+        joint.angle = angle;
+        joint.minAngle = angle + minJointAngle;
+        joint.maxAngle = angle + maxJointAngle;
+        aim(joint);
+        x += joint.length * joint.directionX;
+        y += joint.length * joint.directionY;
+    }
+}
+
+void TentacleEffect::update(float time)
+{
+    if (joints.empty())
+        return;
+    Core::Vector2Value effector(0, 0), position(0, 0);
+    Core::FloatValue direction(0), maxChange(0);
+    Core::IntegerValue iterations(0);
+    evaluate("Effector", time, &effector);
+    evaluate("Position", time, &position);
+    evaluate("Direction", 0.0f, &direction);
+    if (time <= startTime || time >= endTime)
+        layoutChain(0, position.x, position.y, direction.value);
+
+    evaluate("Num. Iterations", 0.0f, &iterations);
+    evaluate("Max. Change", 0.0f, &maxChange);
+    // A change of at most a negative amount is no change at all.
+    if (!(maxChange.value > 0))
+        return;
+    const int n = std::clamp(iterations.value, 0, kMaxIterations);
+    for (int iteration = 0; iteration < n; ++iteration) {
+        // The last joint only follows; the others turn, last to first.
+        for (size_t index = joints.size() - 1; index-- > 0;)
+            turnToward(index, effector.x, effector.y, maxChange.value);
+    }
+}
+
+void TentacleEffect::turnToward(size_t index, float ex, float ey, float maxChange)
+{
+    TentacleJoint& joint = joints[index];
+    const float g = joint.normalX * (joint.x - ex) + joint.normalY * (joint.y - ey);
+    const float step = std::clamp(maxChange * g, -maxChange, maxChange);
+    float angle = joint.angle + step;
+    if (angle < joint.minAngle)
+        angle = joint.minAngle;
+    else if (angle > joint.maxAngle)
+        angle = joint.maxAngle;
+    const float turn = angle - joint.angle;
+    joint.angle = angle;
+    aim(joint);
+    if (!(std::fabs(turn) > 0.000001f))
+        return;
+    for (size_t k = index + 1; k < joints.size(); ++k) {
+        const TentacleJoint& previous = joints[k - 1];
+        TentacleJoint& next = joints[k];
+        next.x = previous.x + previous.length * previous.directionX;
+        next.y = previous.y + previous.length * previous.directionY;
+        next.angle += turn;
+        next.minAngle = next.angle + minJointAngle;
+        next.maxAngle = next.angle + maxJointAngle;
+        aim(next);
+    }
+}
+
+void TentacleEffect::draw(Rend::Renderer* renderer, float time)
+{
+    if (joints.empty())
+        return;
+    Core::Vector4Value color(0, 0, 0, 1);
+    evaluate("Color", time, &color);
+
+    Rend::ScreenOverlay overlay;
+    std::optional<Rend::TextureInput> input;
+    if (texture) {
+        input.emplace(*renderer, 0, texture.get());
+        input->modulate(GL_CLAMP);
+    }
+    Rend::ColorScope currentColor;
+    Rend::LineScope lines(2, true);
+    drawWithMode(drawMode, [&] {
+        glColor4f(color.x, color.y, color.z, color.w);
+        drawJoints();
+    });
+}
+
+void TentacleEffect::drawJoints() const
+{
+    for (const TentacleJoint& joint : joints) {
+        const float w = joint.quadWidth, h = joint.quadHeight / 2;
+        const float corners[4][4] = {{1, 1, w, h}, {0, 1, 0, h}, {0, 0, 0, -h}, {1, 0, w, -h}};
+        glPushMatrix();
+        glTranslatef(joint.x, joint.y, 0);
+        glRotatef(-joint.angle * kDegreesPerRadian, 0, 0, 1);
+        for (GLenum shape : {GL_QUADS, GL_LINE_LOOP}) {
+            glBegin(shape);
+            for (const auto& corner : corners) {
+                glTexCoord2f(corner[0], corner[1]);
+                glVertex2f(corner[2], corner[3]);
+            }
+            glEnd();
+        }
+        glPopMatrix();
+    }
+}
+
+} // namespace EFX
