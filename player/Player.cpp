@@ -223,6 +223,13 @@ void Player::update(float)
         quit();
 }
 
+double Player::frameTime()
+{
+    if (capture_)
+        return 1.0 / options_.fps;
+    return ApplicationAdapter::frameTime();
+}
+
 void Player::draw()
 {
     setClearColor(0, 0, 0, 1);

@@ -30,6 +30,10 @@ public:
     void update(float seconds) override;
     void draw() override;
     void keyReleased(int key) override;
+    // The last frame's duration: measured while playing, exactly 1 / fps in
+    // a capture, so what runs on frame time (particles) is the same at any
+    // render speed.
+    double frameTime() override;
     void resized(int width, int height) override;
 
     EFX::Track* track() const { return track_.get(); }

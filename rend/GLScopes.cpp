@@ -85,6 +85,16 @@ LineScope::LineScope(float width, bool smooth)
 
 LineScope::~LineScope() { glPopAttrib(); }
 
+PointScope::PointScope(float size, bool smooth)
+{
+    glPushAttrib(GL_POINT_BIT);
+    if (size > 0.0f)
+        glPointSize(size);
+    setEnabled(GL_POINT_SMOOTH, smooth);
+}
+
+PointScope::~PointScope() { glPopAttrib(); }
+
 ClientArrayScope::ClientArrayScope()
 {
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);

@@ -76,6 +76,15 @@ public:
     LineScope& operator=(const LineScope&) = delete;
 };
 
+// Point size and smoothing (the point attributes).
+class PointScope {
+public:
+    PointScope(float size, bool smooth);
+    ~PointScope();
+    PointScope(const PointScope&) = delete;
+    PointScope& operator=(const PointScope&) = delete;
+};
+
 // Client vertex arrays: their enables and pointers, the client active
 // texture unit and the array buffer binding. Inside, arrays point into
 // client memory (no array buffer bound) and texture coordinates go to

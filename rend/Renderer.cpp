@@ -46,7 +46,7 @@ void Renderer::run()
     resetTimer();
     while (pumpMessages()) {
         if (!displaySettings.waitForMessages) {
-            tickTimer();
+            nextFrame();
             update(static_cast<float>(elapsedTime()));
         }
         // A quit() from update has already shut the application down.
@@ -55,6 +55,12 @@ void Renderer::run()
         draw();
         swapBuffers();
     }
+}
+
+void Renderer::nextFrame()
+{
+    tickTimer();
+    ++frameNumber_;
 }
 
 // Clear values -------------------------------------------------------------

@@ -79,6 +79,11 @@ public:
     // The main loop: init, then one event, update, draw and swap per
     // iteration until the window has closed.
     void run();
+    // Starts a frame: ticks the timer and counts the frame. The loop calls
+    // it before every update.
+    void nextFrame();
+    // Frames started so far; what runs once per frame compares it.
+    uint64_t frameNumber() const { return frameNumber_; }
 
     // Clear values (cached so effects can read and restore them).
     void setClearColor(float r, float g, float b, float a);
@@ -125,6 +130,9 @@ public:
     void drawBillboard(const BillboardQuad& billboard);
     // Draws nothing without a sprite shader.
     void drawLightSprite(const LightSprite& sprite);
+    // The living particles of a system, each style into one vertex array
+    // drawn with one call (or each particle as the instance mesh).
+    void drawParticles(const SceneParticles& particles);
 
     // Applies the default of every kind but texture and program, unbinds
     // all textures, lights and programs.
@@ -230,6 +238,10 @@ private:
     std::vector<Ref<PBuffer>> renderTargets_;
     Ref<PBuffer> currentRenderTarget_;
     Ref<State> defaultStates_[kStateKindCount];
+    uint64_t frameNumber_ = 0;
+    // Scratch arrays of the particle drawing, kept so a warm frame allocates nothing.
+    std::vector<float> particleVertices_;
+    std::vector<float> particleInstances_;
 };
 
 // The one renderer of the process; its constructor sets it.

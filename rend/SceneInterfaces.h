@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 
 namespace Rend {
 
@@ -34,6 +36,10 @@ class SceneMesh {
 public:
     virtual ~SceneMesh() = default;
     virtual void draw(Renderer& renderer) = 0;
+    // Draws one copy per instance, each moved to (x, y, z) and scaled by s
+    // under the current transform; `instances` holds x, y, z, s per copy.
+    // The default draws each copy whole; a mesh can set its arrays up once.
+    virtual void drawCopies(Renderer& renderer, const float* instances, size_t count);
 };
 
 // A camera-facing quad around the current origin. `width` and `height` are
@@ -53,6 +59,28 @@ struct LightSprite {
     Shader* shader = nullptr;
     float range = 1.0f;
     float color[4] = {1, 1, 1, 1};
+    bool lit = true;
+};
+
+// A particle system as the renderer draws it: `count` records of `stride`
+// bytes from `records`, each field at its byte offset inside a record
+// (position and previous position three floats, size and life one,
+// colour four). Only records whose life is above 0 are drawn.
+struct SceneParticles {
+    const unsigned char* records = nullptr;
+    size_t count = 0;
+    size_t stride = 0;
+    size_t positionOffset = 0;
+    size_t previousPositionOffset = 0;
+    size_t sizeOffset = 0;
+    size_t lifeOffset = 0;
+    size_t colourOffset = 0;
+    // Bits: 1 points, 2 lines from the previous position, 4 camera-facing
+    // quads, 8 one line loop through the living particles.
+    uint16_t drawStyle = 4;
+    Shader* shader = nullptr;
+    // When set, each particle is drawn as this mesh instead.
+    SceneMesh* instanceMesh = nullptr;
     bool lit = true;
 };
 

@@ -125,6 +125,8 @@ public:
     // enableArrays, drawParts, disableArrays, leaving the client array
     // state as it was.
     void draw(Rend::Renderer& renderer) override;
+    // Copies moved and scaled per instance (x, y, z, s), the arrays set up once.
+    void drawCopies(Rend::Renderer& renderer, const float* instances, size_t count) override;
     // Deletes the buffer objects (needs the GL context that made them).
     // The destructor leaves them to the GL context: a mesh may outlive it.
     void releaseBuffers();

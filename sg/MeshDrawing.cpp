@@ -213,6 +213,20 @@ void Mesh::draw(Rend::Renderer& renderer)
     drawParts(renderer);
 }
 
+void Mesh::drawCopies(Rend::Renderer& renderer, const float* instances, size_t count)
+{
+    if (count == 0)
+        return;
+    MeshArrays arrays(*this);
+    for (size_t i = 0; i < count; ++i, instances += 4) {
+        glPushMatrix();
+        glTranslatef(instances[0], instances[1], instances[2]);
+        glScalef(instances[3], instances[3], instances[3]);
+        drawParts(renderer);
+        glPopMatrix();
+    }
+}
+
 MeshArrays::MeshArrays(Mesh& mesh) : mesh_(mesh)
 {
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);

@@ -10,6 +10,9 @@
 #include "sg/MeshResource.h"
 #include "sg/Model.h"
 #include "sg/MorphController.h"
+#include "sg/ParticleEmitters.h"
+#include "sg/ParticleOperators.h"
+#include "sg/Particles.h"
 #include "sg/Scene.h"
 #include "sg/SceneResource.h"
 
@@ -23,7 +26,7 @@ void registerSGClasses()
     registry.registerClass<Billboard, BillboardCreator>("Billboard");
     registry.registerClass<PerspectiveCamera, PerspectiveCameraCreator>("PerspectiveCamera");
     registry.registerClass<OrthographicCamera, OrthographicCameraCreator>("OrthographicCamera");
-    // Particles goes here.
+    registry.registerClass<Particles, ParticlesCreator>("Particles");
     registry.registerClass<Mesh, MeshCreator>("Mesh");
     registry.registerClass<Model, ModelCreator>("Model");
     registry.registerClass<DirectionalLight, DirectionalLightCreator>("DirectionalLight");
@@ -44,7 +47,19 @@ void registerSGClasses()
     registry.registerClass<Scene, SceneCreator>("Scene");
     registry.registerClass<SceneResource, SceneResourceCreator>("SceneResource");
     registry.registerClass<MeshResource, MeshResourceCreator>("MeshResource");
-    // RadialForce ... BrownianEmitter go here.
+    registry.registerClass<RadialForce, RadialForceCreator>("RadialForce");
+    registry.registerClass<ReflectionPlane, ReflectionPlaneCreator>("ReflectionPlane");
+    registry.registerClass<ReflectionSphere, ReflectionSphereCreator>("ReflectionSphere");
+    registry.registerClass<ReflectionMesh, ReflectionMeshCreator>("ReflectionMesh");
+    registry.registerClass<Force, ForceCreator>("Force");
+    registry.registerClass<ForceToVelocity, ForceToVelocityCreator>("ForceToVelocity");
+    registry.registerClass<BubbleEmitter, BubbleEmitterCreator>("BubbleEmitter");
+    registry.registerClass<FireEmitter, FireEmitterCreator>("FireEmitter");
+    registry.registerClass<NewtonEmitter, NewtonEmitterCreator>("NewtonEmitter");
+    registry.registerClass<RainEmitter, RainEmitterCreator>("RainEmitter");
+    registry.registerClass<SmokeEmitter, SmokeEmitterCreator>("SmokeEmitter");
+    registry.registerClass<SphereEmitter, SphereEmitterCreator>("SphereEmitter");
+    registry.registerClass<BrownianEmitter, BrownianEmitterCreator>("BrownianEmitter");
     registry.registerClass<MorphController, MorphControllerCreator>("MorphController");
 }
 

@@ -16,6 +16,9 @@
 #include "sg/InverseKinematics.h"
 #include "sg/MorphController.h"
 #include "sg/Node.h"
+#include "sg/ParticleEmitters.h"
+#include "sg/ParticleOperators.h"
+#include "sg/Particles.h"
 #include "sg/Scene.h"
 #include "sg/SceneRegistry.h"
 #include "sg/SceneResource.h"
@@ -287,6 +290,23 @@ std::string everyClassPackage()
         someNode = node->name();
     }
     linkInverseKinematics(*root);
+    // One particle system linked to one emitter and one operator of every
+    // class, and a name that finds nothing.
+    Ref<SG::Particles> particles = make<SG::Particles>("Particles");
+    particles->setName("particle system");
+    for (const std::string& className : classesOf<SG::Node>()) {
+        Ref<SG::Node> node = make<SG::Node>(className);
+        node->setName("particle " + className);
+        if (Ref<SG::ParticleEmitter> emitter = refCast<SG::ParticleEmitter>(node))
+            particles->addEmitter(emitter);
+        else if (Ref<SG::ParticleOperator> op = refCast<SG::ParticleOperator>(node))
+            particles->addOperator(op);
+        else
+            continue;
+        root->addChild(node);
+    }
+    particles->addOperator(make<SG::ParticleOperator>("RadialForce")); // never placed in the tree
+    root->addChild(particles);
     scene->setRoot(root);
     scene->addCamera(someNode, 2.5f);
     scene->addCamera("no such camera", -1.0f);
