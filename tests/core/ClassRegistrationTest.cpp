@@ -20,7 +20,10 @@ TEST(ClassRegistration, EveryNamespaceRegistersItsTableInOrder)
         "SawToothFunction", "InvSawToothFunction", "TriangleFunction", "QuadFunction", "FFTFunction",
         // SG, so far (the other scene-graph classes keep their places in the table as they arrive)
         "Array", "Billboard", "PerspectiveCamera", "OrthographicCamera", "Mesh", "Model", "DirectionalLight",
-        "SpotLight", "PointLight", "ProjectiveLight", "Switch", "Group", "Scene", "SceneResource", "MeshResource",
+        "SpotLight", "PointLight", "ProjectiveLight", "Switch", "Group", "BendController", "Pole1DController",
+        "Pole2DController", "Taper1DController", "Taper2DController", "TwistController", "SinWaveController",
+        "VortexController", "SinNormalController", "WaveController", "FieldOfViewController",
+        "TransformController", "PerlinController", "MeltController", "Scene", "SceneResource", "MeshResource",
         // EFX, so far (the other effects keep their places in the table as they arrive)
         "Track", "Sequence", "ImageEffect", "TextEffect", "RenderTargetEffect", "BoxBlurEffect",
         "CopyTextureEffect", "RadialBlurEffect", "SpiralBlurEffect", "CreationRaysEffect", "CreationQuadsEffect",
