@@ -97,7 +97,12 @@ void BM_Deformer(benchmark::State& state)
     const int64_t vertices = int64_t(model->mesh()->vertices().size());
     float time = 0.0f;
     model->update(time); // settles anything made on the first frame
+    // Counted outside the timing loop, which allocates on its own.
+    const int countedFrames = 4;
     const uint64_t allocationsBefore = DeformerBench::allocations();
+    for (int frame = 0; frame < countedFrames; ++frame)
+        model->update(time += 0.02f);
+    const uint64_t frameAllocations = DeformerBench::allocations() - allocationsBefore;
     for (auto _ : state) {
         time += 0.02f;
         model->update(time);
@@ -105,8 +110,7 @@ void BM_Deformer(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * vertices);
     state.counters["vertices"] = double(vertices);
-    state.counters["allocs_per_frame"] =
-        double(DeformerBench::allocations() - allocationsBefore) / double(state.iterations());
+    state.counters["allocs_per_frame"] = double(frameAllocations) / countedFrames;
 }
 
 #define DEFORMER_BENCHMARK(Class) \
