@@ -5,6 +5,7 @@
 #include "sg/FaceControllers.h"
 #include "sg/InverseKinematics.h"
 #include "sg/LagControllers.h"
+#include "sg/Deformers.h"
 #include "sg/Light.h"
 #include "sg/Mesh.h"
 #include "sg/MeshResource.h"
@@ -15,13 +16,13 @@
 #include "sg/Particles.h"
 #include "sg/Scene.h"
 #include "sg/SceneResource.h"
+#include "sg/TransformControllers.h"
 
 namespace SG {
 
 void registerSGClasses()
 {
     CreatorRegistry& registry = CreatorRegistry::instance();
-    // The other scene-graph classes take their places as they arrive.
     registry.registerClass<Array, ArrayCreator>("Array");
     registry.registerClass<Billboard, BillboardCreator>("Billboard");
     registry.registerClass<PerspectiveCamera, PerspectiveCameraCreator>("PerspectiveCamera");
@@ -38,10 +39,22 @@ void registerSGClasses()
     registry.registerClass<IKController, IKControllerCreator>("IKController");
     registry.registerClass<IKGoal, IKGoalCreator>("IKGoal");
     registry.registerClass<IKJoint, IKJointCreator>("IKJoint");
-    // BendController goes here.
+    registry.registerClass<BendController, BendControllerCreator>("BendController");
     registry.registerClass<BevelController, BevelControllerCreator>("BevelController");
     registry.registerClass<ExtrudeController, ExtrudeControllerCreator>("ExtrudeController");
-    // Pole1DController ... MeltController go here.
+    registry.registerClass<Pole1DController, Pole1DControllerCreator>("Pole1DController");
+    registry.registerClass<Pole2DController, Pole2DControllerCreator>("Pole2DController");
+    registry.registerClass<Taper1DController, Taper1DControllerCreator>("Taper1DController");
+    registry.registerClass<Taper2DController, Taper2DControllerCreator>("Taper2DController");
+    registry.registerClass<TwistController, TwistControllerCreator>("TwistController");
+    registry.registerClass<SinWaveController, SinWaveControllerCreator>("SinWaveController");
+    registry.registerClass<VortexController, VortexControllerCreator>("VortexController");
+    registry.registerClass<SinNormalController, SinNormalControllerCreator>("SinNormalController");
+    registry.registerClass<WaveController, WaveControllerCreator>("WaveController");
+    registry.registerClass<FieldOfViewController, FieldOfViewControllerCreator>("FieldOfViewController");
+    registry.registerClass<TransformController, TransformControllerCreator>("TransformController");
+    registry.registerClass<PerlinController, PerlinControllerCreator>("PerlinController");
+    registry.registerClass<MeltController, MeltControllerCreator>("MeltController");
     registry.registerClass<VectorSlimeController, VectorSlimeControllerCreator>("VectorSlimeController");
     registry.registerClass<LazyPointsController, LazyPointsControllerCreator>("LazyPointsController");
     registry.registerClass<Scene, SceneCreator>("Scene");

@@ -18,13 +18,16 @@ TEST(ClassRegistration, EveryNamespaceRegistersItsTableInOrder)
         // Math
         "Envelope", "Vector2Envelope", "Vector3Envelope", "Vector4Envelope", "RandomFunction", "SinusFunction",
         "SawToothFunction", "InvSawToothFunction", "TriangleFunction", "QuadFunction", "FFTFunction",
-        // SG, so far (the other scene-graph classes keep their places in the table as they arrive)
+        // SG
         "Array", "Billboard", "PerspectiveCamera", "OrthographicCamera", "Particles", "Mesh", "Model",
         "DirectionalLight", "SpotLight", "PointLight", "ProjectiveLight", "Switch", "Group", "IKController", "IKGoal",
-        "IKJoint", "BevelController", "ExtrudeController", "VectorSlimeController", "LazyPointsController", "Scene",
-        "SceneResource", "MeshResource", "RadialForce", "ReflectionPlane", "ReflectionSphere", "ReflectionMesh",
-        "Force", "ForceToVelocity", "BubbleEmitter", "FireEmitter", "NewtonEmitter", "RainEmitter", "SmokeEmitter",
-        "SphereEmitter", "BrownianEmitter", "MorphController",
+        "IKJoint", "BendController", "BevelController", "ExtrudeController", "Pole1DController", "Pole2DController",
+        "Taper1DController", "Taper2DController", "TwistController", "SinWaveController", "VortexController",
+        "SinNormalController", "WaveController", "FieldOfViewController", "TransformController", "PerlinController",
+        "MeltController", "VectorSlimeController", "LazyPointsController", "Scene", "SceneResource", "MeshResource",
+        "RadialForce", "ReflectionPlane", "ReflectionSphere", "ReflectionMesh", "Force", "ForceToVelocity",
+        "BubbleEmitter", "FireEmitter", "NewtonEmitter", "RainEmitter", "SmokeEmitter", "SphereEmitter",
+        "BrownianEmitter", "MorphController",
         // EFX
         "Track", "Sequence", "ImageEffect", "TextEffect", "RenderTargetEffect", "BoxBlurEffect",
         "CopyTextureEffect", "RadialBlurEffect", "SpiralBlurEffect", "DiffusionEffect", "CreationRaysEffect",

@@ -2,7 +2,9 @@
 #include "SceneFixtures.h"
 #include "rend/Shader.h"
 #include "sg/Collector.h"
+#include "anim/Variable.h"
 #include "sg/Containers.h"
+#include "sg/Deformers.h"
 #include "sg/Light.h"
 #include <GL/glew.h>
 #include <cmath>
@@ -101,6 +103,31 @@ TEST_F(SceneGL, OrthographicCameraMapsAQuadOntoItsPixels)
         draw(*scene);
         expectDrawnRect(c.left, c.bottom, c.right, c.top, c.what);
     }
+}
+
+TEST_F(SceneGL, DeformedModelDrawsItsMovedVertices)
+{
+    Ref<SG::Mesh> mesh = SceneFixtures::quadMesh("soft", 16, 16);
+    mesh->setFlags(SG::Mesh::kNormals | SG::Mesh::kDeformable);
+    Ref<SG::Model> model = SceneFixtures::model("quad", mesh, {0, 0, 0});
+    Ref<SG::Scene> scene = SceneFixtures::scene("s", {model, SceneFixtures::orthoCamera("eye", 64, 64, {0, 0, 5})});
+    scene->addCamera("eye", 0);
+    renderer().clearBuffers(3);
+    draw(*scene);
+    expectDrawnRect(24, 24, 40, 40, "at rest");
+
+    // The taper doubles the width at the top edge (y = 8) and keeps the
+    // bottom edge: at y = 6 the quad reaches x = +-14.
+    Ref<SG::Taper1DController> taper(new SG::Taper1DController);
+    dynamic_cast<Core::FloatVariable&>(*taper->getVariable("Radius")).setValue(8.0f);
+    dynamic_cast<Core::FloatVariable&>(*taper->getVariable("Factor")).setValue(2.0f);
+    model->addController(taper);
+    renderer().clearBuffers(3);
+    draw(*scene);
+    EXPECT_TRUE(isDrawn(32 + 13, 32 + 6));
+    EXPECT_TRUE(isDrawn(32 - 14, 32 + 6));
+    EXPECT_TRUE(isBlack(32 + 15, 32 + 6));
+    EXPECT_TRUE(isBlack(32 + 9, 32 - 7)) << "the bottom edge keeps its width";
 }
 
 TEST_F(SceneGL, ArrayDrawsItsCopiesAlongWorldAxesAndKeepsTheMatrixStack)
