@@ -27,6 +27,13 @@ __attribute__((noinline)) void* operator new(std::size_t size)
         return memory;
     throw std::bad_alloc();
 }
+// The nothrow form too (std::stable_sort's scratch buffer uses it): left to
+// the runtime, it would pair a foreign allocation with the free below.
+__attribute__((noinline)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    ++allocationCount;
+    return std::malloc(size ? size : 1);
+}
 __attribute__((noinline)) void operator delete(void* memory) noexcept { std::free(memory); }
 __attribute__((noinline)) void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
