@@ -218,12 +218,15 @@ void Player::chooseSpan()
 {
     playStart_ = options_.start ? static_cast<float>(*options_.start) : track_->startTime;
     playEnd_ = options_.end ? std::min(static_cast<float>(*options_.end), track_->endTime) : track_->endTime;
-    if (options_.start && playStart_ >= track_->endTime) {
-        char text[128];
-        std::snprintf(text, sizeof(text), "--start %.3g is not before the end of the show (%.3g s)", *options_.start,
+    // Asked for by the user, so said plainly rather than playing nothing.
+    char text[160] = "";
+    if (options_.start && playStart_ >= track_->endTime)
+        std::snprintf(text, sizeof(text), "--start %g is not before the end of the show (%g s)", *options_.start,
                       track_->endTime);
+    else if (options_.end && playEnd_ <= playStart_)
+        std::snprintf(text, sizeof(text), "--end %g is not after the start (%g s)", *options_.end, playStart_);
+    if (text[0] != '\0')
         throw std::runtime_error(text);
-    }
 }
 
 void Player::startCapture(const Ref<Core::Resource>& music)
