@@ -205,8 +205,8 @@ TEST_F(PlayerSettings, WithoutRehearseTheKeysDoNothing)
     EXPECT_LT(after - before, 0.5f) << "Right moved the clock";
 }
 
-// A 16:9 capture of a 4:3 show: black bars of 20 pixels at both sides, a
-// red picture between them and a disc that is as tall as it is wide.
+// A 4:3 show captured into other shapes: black bars around a red picture
+// and a disc that is as tall as it is wide.
 TEST_F(PlayerSettings, AspectLetterboxesAndKeepsCirclesRound)
 {
     constexpr int kDisc = 64;
@@ -231,31 +231,53 @@ TEST_F(PlayerSettings, AspectLetterboxesAndKeepsCirclesRound)
     writePackage(show, {imageResource("disc.png", "disc", kDisc, kDisc, disc), rendererResource({"disc"}),
                         trackResource(track)});
 
-    auto result = runTool("zorvo", "--capture " + shellQuote(dir.file("frames")) +
-                                       " --fps 10 --size 160x90 --aspect 4:3 " + shellQuote(show));
-    ASSERT_EQ(result.status, 0) << result.err;
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-    ASSERT_TRUE(ImageFiles::readPngFile(dir.file("frames/frame-000000.png"), width, height, rgba));
-    ASSERT_EQ(width, 160);
-    ASSERT_EQ(height, 90);
-    auto at = [&](int x, int y) { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; };
-    auto black = [&](int x, int y) { return at(x, y)[0] < 10 && at(x, y)[1] < 10 && at(x, y)[2] < 10; };
-    auto red = [&](int x, int y) { return at(x, y)[0] > 245 && at(x, y)[1] < 10; };
-    auto white = [&](int x, int y) { return at(x, y)[0] > 200 && at(x, y)[1] > 200 && at(x, y)[2] > 200; };
+    // Bars at the sides of a wide window, above and below a tall one; the
+    // picture is 120 x 90 pixels either way.
+    struct Case {
+        const char* size;
+        int width, height, left, bottom;
+    } cases[] = {{"160x90", 160, 90, 20, 0}, {"120x120", 120, 120, 0, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string frames = dir.file(std::string("frames-") + c.size);
+        auto result = runTool("zorvo", "--capture " + shellQuote(frames) + " --fps 10 --size " + c.size +
+                                           " --aspect 4:3 " + shellQuote(show));
+        ASSERT_EQ(result.status, 0) << result.err;
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba;
+        ASSERT_TRUE(ImageFiles::readPngFile(frames + "/frame-000000.png", width, height, rgba));
+        ASSERT_EQ(width, c.width);
+        ASSERT_EQ(height, c.height);
+        // Rows from the top, as the PNG holds them.
+        auto at = [&](int x, int y) { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; };
+        auto black = [&](int x, int y) { return at(x, y)[0] < 10 && at(x, y)[1] < 10 && at(x, y)[2] < 10; };
+        auto red = [&](int x, int y) { return at(x, y)[0] > 245 && at(x, y)[1] < 10; };
+        auto white = [&](int x, int y) { return at(x, y)[0] > 200 && at(x, y)[1] > 200 && at(x, y)[2] > 200; };
 
-    for (int y : {2, 45, 87}) {
-        EXPECT_TRUE(black(0, y) && black(19, y) && black(140, y) && black(159, y)) << "bars at row " << y;
-        EXPECT_TRUE(red(20, y) && red(139, y)) << "picture edges at row " << y;
+        const int right = c.left + 120, top = c.bottom + 90; // one past the picture
+        for (int y : {c.bottom + 2, c.bottom + 87}) {
+            if (c.left > 0) {
+                EXPECT_TRUE(black(0, y) && black(c.left - 1, y) && black(right, y) && black(width - 1, y))
+                    << "side bars at row " << y;
+            }
+            EXPECT_TRUE(red(c.left, y) && red(right - 1, y)) << "picture edges at row " << y;
+        }
+        for (int x : {2, 60, 117}) {
+            if (c.bottom > 0) {
+                EXPECT_TRUE(black(x, 0) && black(x, c.bottom - 1) && black(x, top) && black(x, height - 1) &&
+                            red(x, c.bottom) && red(x, top - 1))
+                    << "bars above and below at column " << x;
+            }
+        }
+        int wide = 0, tall = 0;
+        for (int x = 0; x < width; ++x)
+            wide += white(x, height / 2);
+        for (int y = 0; y < height; ++y)
+            tall += white(width / 2, y);
+        // 320 of 640 units, 120 pixels wide: about 56 pixels across either way.
+        EXPECT_NEAR(wide, 56, 4);
+        EXPECT_NEAR(tall, wide, 2) << "the circle is an oval";
     }
-    int wide = 0, tall = 0;
-    for (int x = 0; x < width; ++x)
-        wide += white(x, 45);
-    for (int y = 0; y < height; ++y)
-        tall += white(80, y);
-    // 320 of 640 units, 120 pixels wide: about 56 pixels across either way.
-    EXPECT_NEAR(wide, 56, 4);
-    EXPECT_NEAR(tall, wide, 2) << "the circle is an oval";
 }
 
 // The sound library's own complaints never reach the terminal, whether the
