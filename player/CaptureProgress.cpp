@@ -9,6 +9,12 @@ void CaptureProgress::frameDone(int frames, double seconds)
         return;
     const double speed = frames / std::max(1e-6, seconds);
     const int left = static_cast<int>(std::max(0.0, (total_ - frames) / speed));
+    if (live_ && seconds < 0.05) {
+        // Too early for a speed worth showing.
+        std::fprintf(out_, "\rcapturing: frame %d of %d   ", frames, total_);
+        written_ = true;
+        return;
+    }
     if (live_) {
         std::fprintf(out_, "\rcapturing: frame %d of %d, %.1f frames/s, %d:%02d left   ", frames, total_, speed,
                      left / 60, left % 60);

@@ -308,6 +308,6 @@ TEST_F(PlayerSettings, BadOptionExitsWithStatus2AndSaysWhy)
 {
     auto result = runTool("zorvo", "--aspect 16-9");
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err.rfind("zorvo: --aspect needs WIDTH:HEIGHT, for example --aspect 4:3\nusage:", 0), 0u)
-        << result.err;
+    EXPECT_EQ(result.err, "zorvo: --aspect needs WIDTH:HEIGHT, for example --aspect 4:3\n"
+                          "(zorvo --help lists the options)\n");
 }
