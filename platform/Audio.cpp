@@ -52,6 +52,10 @@ struct Music {
     double wallBase = 0;
     WallClock::time_point wallStart{};
 
+    // Paused (rehearsal): the clock holds here until resumed.
+    bool paused = false;
+    double pausedSeconds = 0;
+
     // The off-line clock.
     bool manual = false;
     double manualSeconds = 0;
@@ -141,7 +145,9 @@ void chooseMusic(const std::vector<Core::QXCFormat::Entry>& resources)
                      m.resource->name().c_str());
         return;
     }
-    initAudio();
+    // A capture opens no output: the stream then waits for the off-line clock.
+    if (m.output)
+        m.output->setSource(m.stream.get());
 }
 
 void startMusic()
@@ -161,6 +167,8 @@ void seekMusic(float seconds)
 {
     Music& m = music();
     double target = std::max(0.0, static_cast<double>(seconds));
+    if (m.paused)
+        m.pausedSeconds = target;
     if (m.stream) {
         m.stream->seek(static_cast<int64_t>(std::llround(target * kOutputRate)));
         return;
@@ -174,6 +182,8 @@ float musicPosition()
     Music& m = music();
     if (m.manual)
         return static_cast<float>(m.manualSeconds);
+    if (m.paused)
+        return static_cast<float>(m.pausedSeconds);
     if (m.stream)
         return static_cast<float>(streamFrame(m) / kOutputRate);
     double elapsed = m.wallRunning ? secondsBetween(m.wallStart, WallClock::now()) : 0.0;
@@ -215,6 +225,40 @@ void shutdownAudio()
     m.wallBase = 0;
     m.manual = false;
     m.manualSeconds = 0;
+    m.paused = false;
+}
+
+void pauseMusic(bool pause)
+{
+    Music& m = music();
+    if (pause == m.paused || m.manual)
+        return;
+    if (pause) {
+        // The picture stops at the position shown last; the music stops
+        // within a buffer of it and resumes from exactly there.
+        m.pausedSeconds = musicPosition();
+        m.paused = true;
+        if (m.stream)
+            m.stream->stop();
+        m.wallRunning = false;
+        return;
+    }
+    m.paused = false;
+    m.wallRunning = !m.stream;
+    seekMusic(static_cast<float>(m.pausedSeconds));
+    if (m.stream)
+        m.stream->start();
+}
+
+bool musicPaused()
+{
+    return music().paused;
+}
+
+std::string outputDescription()
+{
+    Music& m = music();
+    return m.output ? m.output->description() : "no audio output opened";
 }
 
 PcmBuffer decodeChosenMusic()

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/QXCFormat.h"
 #include "audio/MusicDecoder.h"
+#include <string>
 #include <vector>
 
 // The music: the show's clock and the source of the frequency spectrum.
@@ -17,6 +18,10 @@ void chooseMusic(const std::vector<Core::QXCFormat::Entry>& resources);
 // Called again while playing, starts over from the beginning.
 void startMusic();
 void seekMusic(float seconds);
+// Pauses or resumes the music and its clock together (rehearsal). While
+// paused, musicPosition holds still and seekMusic moves it.
+void pauseMusic(bool pause);
+bool musicPaused();
 // Seconds of music heard so far: smooth and never decreasing between seeks.
 // Past the end of the music it runs on in real time through silence, so a
 // track that ends with the music or after it still reaches its end. Without
@@ -30,6 +35,8 @@ void updateAudio();
 // The global 512-entry spectrum table.
 float* spectrum();
 void shutdownAudio();
+// The audio driver and device in use, or why there is none.
+std::string outputDescription();
 
 // For rendering off-line at exact frame times: from this call on the clock
 // is `seconds` (playback is silenced), and updateAudio analyses the whole

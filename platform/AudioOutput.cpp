@@ -1,6 +1,7 @@
 #include "platform/AudioOutput.h"
 #include "audio/MusicDecoder.h"
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -14,6 +15,28 @@ namespace {
 constexpr int kDeviceFrames = 1024;
 // The silent output's step, about 12 ms.
 constexpr int kSilentFrames = 512;
+
+// ALSA's own complaints (a dozen "ALSA lib ..." lines on a machine
+// without a sound card) would bury the one line that says what happened.
+// SDL loads the same libasound, so the handler set here is the one it uses.
+void quietAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsaOnce()
+{
+    static std::once_flag done;
+    std::call_once(done, [] { snd_lib_error_set_handler(quietAlsaMessage); });
+}
+
+std::string defaultDeviceName()
+{
+    char* name = nullptr;
+    SDL_AudioSpec spec;
+    if (SDL_GetDefaultAudioInfo(&name, &spec, 0) != 0 || !name)
+        return "the default device";
+    std::string named = std::string("\"") + name + "\"";
+    SDL_free(name);
+    return named;
+}
 
 void reportSilentOnce(const std::string& why)
 {
@@ -29,9 +52,12 @@ AudioOutput::AudioOutput()
     std::string failure;
     if (openDevice(failure)) {
         SDL_PauseAudioDevice(device_, 0);
+        const char* driver = SDL_GetCurrentAudioDriver();
+        description_ = std::string(driver ? driver : "SDL") + ", " + defaultDeviceName();
         return;
     }
     reportSilentOnce(failure);
+    description_ = "none (" + failure + "): silent output";
     bufferFrames_ = kSilentFrames;
     silentThread_ = std::thread([this] { runSilent(); });
 }
@@ -49,6 +75,7 @@ AudioOutput::~AudioOutput()
 
 bool AudioOutput::openDevice(std::string& failure)
 {
+    silenceAlsaOnce();
     // Only the audio part of SDL: the window code starts video on its own.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         failure = SDL_GetError();

@@ -20,6 +20,8 @@ public:
     AudioOutput& operator=(const AudioOutput&) = delete;
 
     bool silent() const { return device_ == 0; }
+    // The driver and device playing, or why there is none, for a load report.
+    const std::string& description() const { return description_; }
     // Frames asked for at each render call.
     int bufferFrames() const { return bufferFrames_; }
     // Sets what the output plays (null: silence). The previous source is no
@@ -33,6 +35,7 @@ private:
     void runSilent();
 
     uint32_t device_ = 0;
+    std::string description_;
     bool sdlAudioStarted_ = false;
     int bufferFrames_ = 1024;
     std::mutex sourceLock_;  // held by the audio thread while rendering

@@ -3,7 +3,8 @@
 
 namespace Platform {
 // Shows a modal message box with an OK button and no owner window. Returns
-// false when no box could be shown (no display). Setting the environment
-// variable ZORVO_NO_MESSAGE_BOX skips the box, for unattended runs.
+// false when no box was shown: there is no display (neither DISPLAY nor
+// WAYLAND_DISPLAY is set), the box could not be made, or the environment
+// variable ZORVO_NO_MESSAGE_BOX is set (unattended runs).
 bool showMessageBox(const std::string& caption, const std::string& text);
 } // namespace Platform

@@ -2,6 +2,8 @@
 #include "platform/PBufferFBO.h"
 #include <GL/glew.h>
 #include <SDL.h>
+#include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -27,6 +29,18 @@ int channelBits(int colorBits)
     if (colorBits >= 15)
         return 5;
     return colorBits > 0 ? 1 : 0;
+}
+
+KeyStroke describeStroke(int code, SDL_Keycode keycode, uint16_t modifiers)
+{
+    KeyStroke stroke;
+    stroke.code = code;
+    if (keycode >= SDLK_F1 && keycode <= SDLK_F12)
+        stroke.functionKey = 1 + int(keycode - SDLK_F1);
+    stroke.shift = (modifiers & KMOD_SHIFT) != 0;
+    stroke.alt = (modifiers & KMOD_ALT) != 0;
+    stroke.control = (modifiers & KMOD_CTRL) != 0;
+    return stroke;
 }
 
 int mouseButton(uint8_t sdlButton)
@@ -92,9 +106,11 @@ void RendererSDL::createWindow()
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 
+    const int display = chosenDisplay();
     SDL_ClearError();
-    window_ = SDL_CreateWindow(ds.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, ds.width,
-                               ds.height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow(ds.title.c_str(), SDL_WINDOWPOS_UNDEFINED_DISPLAY(display),
+                               SDL_WINDOWPOS_UNDEFINED_DISPLAY(display), ds.width, ds.height,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window_)
         fail("Unable to create window");
 
@@ -106,29 +122,70 @@ void RendererSDL::createWindow()
         throw;
     }
 
-    if (displaySettings.fullscreen) {
-        // Only the exact mode will do; anything else falls back to the window.
-        SDL_DisplayMode wanted{};
-        wanted.w = ds.width;
-        wanted.h = ds.height;
-        wanted.refresh_rate = ds.refreshRate == -1 ? 0 : ds.refreshRate;
-        SDL_DisplayMode closest{};
-        const int display = SDL_GetWindowDisplayIndex(window_);
-        bool changed = display >= 0 && SDL_GetClosestDisplayMode(display, &wanted, &closest) &&
-                       closest.w == ds.width && closest.h == ds.height &&
-                       SDL_SetWindowDisplayMode(window_, &closest) == 0 &&
-                       SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0;
-        if (changed)
-            SDL_SetWindowAlwaysOnTop(window_, SDL_TRUE);
-        displaySettings.fullscreen = changed;
-    }
+    if (displaySettings.fullscreen)
+        displaySettings.fullscreen = enterFullscreen();
     if (!ds.hidden)
         SDL_ShowWindow(window_);
     SDL_ShowCursor(SDL_DISABLE);
+    readBackSize(false);
+}
+
+int RendererSDL::chosenDisplay() const
+{
+    const int wanted = displaySettings.display;
+    const int count = SDL_GetNumVideoDisplays();
+    if (wanted <= 0 || wanted < count)
+        return std::max(wanted, 0);
+    std::fprintf(stderr, "zorvo: there is no display %d (displays: %d); using display 0\n", wanted, count);
+    return 0;
+}
+
+// Only the exact mode will do; anything else falls back to the window.
+bool RendererSDL::enterFullscreen()
+{
+    const DisplaySettings& ds = displaySettings;
+    SDL_DisplayMode wanted{};
+    wanted.w = ds.width;
+    wanted.h = ds.height;
+    wanted.refresh_rate = ds.refreshRate == -1 ? 0 : ds.refreshRate;
+    SDL_DisplayMode closest{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    const bool changed = display >= 0 && SDL_GetClosestDisplayMode(display, &wanted, &closest) &&
+                         closest.w == ds.width && closest.h == ds.height &&
+                         SDL_SetWindowDisplayMode(window_, &closest) == 0 &&
+                         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0;
+    if (changed)
+        SDL_SetWindowAlwaysOnTop(window_, SDL_TRUE);
+    return changed;
+}
+
+void RendererSDL::toggleFullscreen()
+{
+    if (!window_)
+        return;
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowAlwaysOnTop(window_, SDL_FALSE);
+        SDL_SetWindowSize(window_, displaySettings.width, displaySettings.height);
+        displaySettings.fullscreen = false;
+    } else {
+        // Where the exact mode is refused, the desktop's own size will do:
+        // the picture keeps its shape through the picture area.
+        displaySettings.fullscreen =
+            enterFullscreen() || SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    }
+    // The mode asked for is not always the mode given.
+    readBackSize(true);
+}
+
+void RendererSDL::readBackSize(bool tellApplication)
+{
     int width = 0;
     int height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);
     setWindowSize(width, height);
+    if (tellApplication)
+        resized(width, height);
 }
 
 void RendererSDL::createContext()
@@ -145,7 +202,7 @@ void RendererSDL::createContext()
     // Frames in step with the display: no tearing, even pacing. A late frame
     // tears rather than waiting a whole refresh, where the driver can do that.
     // An unseen window (captures, tests) runs as fast as it can.
-    if (displaySettings.hidden)
+    if (displaySettings.hidden || !displaySettings.vsync)
         SDL_GL_SetSwapInterval(0);
     else if (SDL_GL_SetSwapInterval(-1) != 0)
         SDL_GL_SetSwapInterval(1);
@@ -214,8 +271,8 @@ void RendererSDL::handleEvent(const SDL_Event& event)
             break;
         switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            setWindowSize(event.window.data1, event.window.data2);
-            resized(event.window.data1, event.window.data2);
+            // In pixels, which the event's screen units are not on every display.
+            readBackSize(true);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: activated(); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: deactivated(); break;
@@ -228,10 +285,13 @@ void RendererSDL::handleEvent(const SDL_Event& event)
         if (event.key.windowID != id)
             break;
         const int key = translateKey(event.key.keysym.sym, event.key.keysym.mod);
-        if (event.type == SDL_KEYDOWN)
+        if (event.type == SDL_KEYDOWN) {
             keyPressed(key);
-        else
+            if (!closed_)
+                keyStroke(describeStroke(key, event.key.keysym.sym, event.key.keysym.mod));
+        } else {
             keyReleased(key);
+        }
         break;
     }
     case SDL_MOUSEMOTION:

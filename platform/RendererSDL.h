@@ -8,6 +8,16 @@ union SDL_Event;
 
 namespace Rend {
 
+// A key press with what the character codes leave out: function keys and
+// the modifiers held.
+struct KeyStroke {
+    int code = 0;        // as keyPressed receives it
+    int functionKey = 0; // 1 to 12 for F1 to F12, else 0
+    bool shift = false;
+    bool alt = false;
+    bool control = false;
+};
+
 // The platform half of the renderer on SDL2: a window with a
 // compatibility-profile GL context (GLEW loads the extensions), the event
 // pump and the performance-counter timer.
@@ -38,6 +48,13 @@ public:
     void resetTimer() override;
     void tickTimer() override;
 
+    // Called after keyPressed for the same press, repeats included, for
+    // applications that need function keys or modifiers.
+    virtual void keyStroke(const KeyStroke&) {}
+    // Between full screen and a window of the requested size; the window
+    // size is read back afterwards and passed to resized().
+    void toggleFullscreen();
+
     // Dispatches one event to the hooks (public so tests can feed events).
     void handleEvent(const SDL_Event& event);
     SDL_Window* window() const { return window_; }
@@ -47,6 +64,10 @@ public:
 private:
     void createWindow();
     void createContext();
+    int chosenDisplay() const;
+    bool enterFullscreen();
+    // The drawable's size in pixels to setWindowSize, then resized().
+    void readBackSize(bool tellApplication);
     void closeWindow();
     void destroyWindow();
 

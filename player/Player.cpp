@@ -18,13 +18,68 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <stdexcept>
+#include <unistd.h>
 
 namespace {
 constexpr int kEscape = 27;
 }
 
+namespace {
+
+// Draws the loading screen inside the picture area with black around it,
+// or, without a letterboxed renderer, in the viewport as it is.
+class LoadingScreenArea {
+public:
+    LoadingScreenArea()
+    {
+        if (!Rend::currentRenderer)
+            return;
+        int area[4];
+        Rend::currentRenderer->pictureArea(area);
+        if (area[2] == Rend::currentRenderer->windowWidth() && area[3] == Rend::currentRenderer->windowHeight())
+            return;
+        letterboxed_ = true;
+        Rend::ClearColorScope black(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glViewport(area[0], area[1], area[2], area[3]);
+        glScissor(area[0], area[1], area[2], area[3]);
+        glEnable(GL_SCISSOR_TEST);
+    }
+    ~LoadingScreenArea()
+    {
+        if (letterboxed_)
+            glDisable(GL_SCISSOR_TEST);
+    }
+    LoadingScreenArea(const LoadingScreenArea&) = delete;
+    LoadingScreenArea& operator=(const LoadingScreenArea&) = delete;
+
+private:
+    Rend::ViewportScope viewport_;
+    bool letterboxed_ = false;
+};
+
+} // namespace
+
+ReadProgress::ReadProgress(const Core::QXCFormat* format, LoadReport* loadReport)
+    : format_(format), loadReport_(loadReport)
+{
+}
+
 void ReadProgress::report(float fraction)
 {
+    if (loadReport_ && format_ && !format_->entries().empty())
+        loadReport_->chargeResource(*format_->entries().back().resource);
+    drawLoadingScreen(fraction);
+    if (Rend::currentRenderer)
+        Rend::currentRenderer->swapBuffers();
+    if (loadReport_)
+        loadReport_->charge("drawing the loading bar");
+}
+
+void ReadProgress::drawLoadingScreen(float fraction)
+{
+    LoadingScreenArea area;
     {
         Rend::ClearColorScope red(1, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -57,8 +112,6 @@ void ReadProgress::report(float fraction)
         glEnd();
     }
     glFlush();
-    if (Rend::currentRenderer)
-        Rend::currentRenderer->swapBuffers();
 }
 
 Player::Player(const PlayerOptions& options) : options_(options)
@@ -69,6 +122,11 @@ Player::Player(const PlayerOptions& options) : options_(options)
     displaySettings.colorBits = 32;
     displaySettings.fullscreen = options.fullscreen;
     displaySettings.waitForMessages = false;
+    displaySettings.display = options.display;
+    displaySettings.vsync = options.vsync;
+    setPictureAspect(options.aspectWidth, options.aspectHeight);
+    if (options.verbose)
+        loadReport_ = std::make_unique<LoadReport>();
     if (!options.capture.empty()) {
         // A capture renders at its own pace into an unseen window.
         displaySettings.fullscreen = false;
@@ -109,13 +167,25 @@ void Player::load()
     Rend::TextureRegistry::setUnpackAlignment();
     Rend::ShaderRegistry::instance();
 
-    Audio::initAudio();
+    // A capture renders off-line and never plays a sound: it opens no device.
+    if (options_.capture.empty())
+        Audio::initAudio();
     setClearColor(0, 0, 0, 1);
+    if (loadReport_) {
+        loadReport_->charge("starting up (window, classes, audio)");
+        loadReport_->audio(options_.capture.empty() ? Audio::outputDescription()
+                                                    : "none: a capture renders off-line and plays no sound");
+    }
 
     Ref<Core::QXCFormat> format(new Core::QXCFormat);
-    format->setProgress(new ReadProgress, nullptr);
+    format->setProgress(new ReadProgress(format.get(), loadReport_.get()), nullptr);
     Ref<Core::ResourceReaderQXC> reader(new Core::ResourceReaderQXC(format));
-    reader->open(choosePackage(options_.package));
+    const std::string package = choosePackage(options_.package);
+    const auto readStarted = std::chrono::steady_clock::now();
+    reader->open(package);
+    if (loadReport_)
+        loadReport_->packageRead(
+            package, std::chrono::duration<double>(std::chrono::steady_clock::now() - readStarted).count());
 
     if (!Rend::FontRegistry::instance().fonts().empty())
         font_ = Rend::FontRegistry::instance().fonts().front();
@@ -128,22 +198,46 @@ void Player::load()
         track_ = trackResource->track;
         track_->createResourcesTree();
     }
+    if (loadReport_)
+        loadReport_->charge("preparing the track");
 
     Audio::startMusic();
-    if (track_)
-        Audio::seekMusic(track_->startTime);
+    if (track_) {
+        chooseSpan();
+        Audio::seekMusic(playStart_);
+    }
+    if (track_ && options_.rehearse)
+        rehearsal_ = std::make_unique<Rehearsal>(*track_, playStart_, playEnd_);
     if (!options_.capture.empty())
         startCapture(Audio::findMusic(format->entries()));
+    if (loadReport_)
+        loadReport_->charge(options_.capture.empty() ? "starting the music" : "starting the capture (decoding the music)");
+}
+
+void Player::chooseSpan()
+{
+    playStart_ = options_.start ? static_cast<float>(*options_.start) : track_->startTime;
+    playEnd_ = options_.end ? std::min(static_cast<float>(*options_.end), track_->endTime) : track_->endTime;
+    // Asked for by the user, so said plainly rather than playing nothing.
+    char text[160] = "";
+    if (options_.start && playStart_ >= track_->endTime)
+        std::snprintf(text, sizeof(text), "--start %g is not before the end of the show (%g s)", *options_.start,
+                      track_->endTime);
+    else if (options_.end && playEnd_ <= playStart_)
+        std::snprintf(text, sizeof(text), "--end %g is not after the start (%g s)", *options_.end, playStart_);
+    if (text[0] != '\0')
+        throw std::runtime_error(text);
 }
 
 void Player::startCapture(const Ref<Core::Resource>& music)
 {
-    captureStart_ = track_ ? track_->startTime : 0.0;
     std::vector<uint8_t> musicBytes = music ? music->dataBlock() : std::vector<uint8_t>();
-    capture_ = makeFrameSink(options_.capture, windowWidth(), windowHeight(), options_.fps, musicBytes, captureStart_);
-    Audio::setMusicClock(captureStart_);
+    capture_ = makeFrameSink(options_.capture, windowWidth(), windowHeight(), options_.fps, musicBytes, playStart_);
+    Audio::setMusicClock(playStart_);
     capturedFrames_ = 0;
     captureBegan_ = elapsedTime();
+    const int total = track_ ? static_cast<int>(std::ceil((playEnd_ - playStart_) * options_.fps)) : 0;
+    progress_ = std::make_unique<CaptureProgress>(stderr, isatty(fileno(stderr)) != 0, std::max(total, 0));
 }
 
 void Player::captureFrame()
@@ -159,14 +253,7 @@ void Player::captureFrame()
         pixels[alpha] = 255;
     capture_->write(pixels, width, height);
     ++capturedFrames_;
-
-    // One progress line, rewritten in place: frames, speed, time left.
-    const double spent = std::max(1e-6, elapsedTime() - captureBegan_);
-    const double total = track_ ? std::ceil((track_->endTime - captureStart_) * options_.fps) : 0;
-    const double speed = capturedFrames_ / spent;
-    const double left = std::max(0.0, (total - capturedFrames_) / speed);
-    std::fprintf(stderr, "\rcapturing: frame %d of %.0f, %.1f frames/s, %d:%02d left   ", capturedFrames_, total,
-                 speed, static_cast<int>(left) / 60, static_cast<int>(left) % 60);
+    progress_->frameDone(capturedFrames_, elapsedTime() - captureBegan_);
 }
 
 void Player::unload()
@@ -175,7 +262,8 @@ void Player::unload()
     // show is gone.
     std::exception_ptr captureFailure;
     if (capture_) {
-        std::fprintf(stderr, "\ncaptured %d frames into %s\n", capturedFrames_, options_.capture.c_str());
+        progress_->finish();
+        std::fprintf(stderr, "captured %d frames into %s\n", capturedFrames_, options_.capture.c_str());
         std::unique_ptr<FrameSink> sink = std::move(capture_);
         try {
             sink->finish();
@@ -210,7 +298,7 @@ void Player::releaseShow()
 void Player::update(float)
 {
     if (capture_) {
-        Audio::setMusicClock(captureStart_ + static_cast<double>(capturedFrames_) / options_.fps);
+        Audio::setMusicClock(playStart_ + static_cast<double>(capturedFrames_) / options_.fps);
     }
     Audio::updateAudio();
     if (!track_) {
@@ -219,7 +307,15 @@ void Player::update(float)
     }
     const float t = Audio::musicPosition();
     track_->updateTree(t);
-    if (track_->endTime <= t)
+    if (playEnd_ <= t)
+        endReached();
+}
+
+void Player::endReached()
+{
+    if (options_.loop)
+        Audio::seekMusic(playStart_);
+    else
         quit();
 }
 
@@ -245,14 +341,48 @@ void Player::draw()
     stateMask = 0x3fff;
     resetStates();
 
+    const float t = Audio::musicPosition();
     if (track_)
-        track_->drawTree(this, Audio::musicPosition());
+        track_->drawTree(this, t);
+    blackenBars();
     if (font_)
         drawGLError(*font_);
+    if (rehearsal_) {
+        rehearsal_->frameDone(frameTime());
+        if (font_)
+            rehearsal_->draw(*font_, t);
+    }
     // The next frame's clear writes depth only with depth writes on.
     glDepthMask(GL_TRUE);
     if (capture_)
         captureFrame();
+    if (loadReport_) {
+        loadReport_->printAtFirstFrame(stderr);
+        loadReport_.reset();
+    }
+}
+
+void Player::blackenBars()
+{
+    int area[4];
+    pictureArea(area);
+    const int width = windowWidth(), height = windowHeight();
+    if (area[2] == width && area[3] == height)
+        return;
+    const int right = area[0] + area[2], top = area[1] + area[3];
+    // Bars left and right of a narrower picture, else below and above it.
+    const int bars[2][4] = {{0, 0, area[0] > 0 ? area[0] : width, area[0] > 0 ? height : area[1]},
+                            {area[0] > 0 ? right : 0, area[0] > 0 ? 0 : top, area[0] > 0 ? width - right : width,
+                             area[0] > 0 ? height : height - top}};
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT | GL_ENABLE_BIT);
+    glClearColor(0, 0, 0, 1);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_SCISSOR_TEST);
+    for (const auto& bar : bars) {
+        glScissor(bar[0], bar[1], bar[2], bar[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glPopAttrib();
 }
 
 void drawGLError(const Rend::Font& font)
@@ -273,6 +403,17 @@ void Player::keyReleased(int key)
 {
     if (key == kEscape)
         quit();
+}
+
+void Player::keyStroke(const Rend::KeyStroke& stroke)
+{
+    if (stroke.alt && stroke.code == '\r') {
+        if (options_.capture.empty())
+            toggleFullscreen();
+        return;
+    }
+    if (rehearsal_)
+        rehearsal_->keyStroke(stroke, font_.get());
 }
 
 void Player::resized(int width, int height)

@@ -3,15 +3,29 @@
 #include "efx/Track.h"
 #include "efx/TrackResource.h"
 #include "platform/ApplicationAdapter.h"
+#include "player/CaptureProgress.h"
 #include "player/FrameSink.h"
+#include "player/LoadReport.h"
 #include "player/PlayerOptions.h"
+#include "player/Rehearsal.h"
 #include "rend/Font.h"
+#include <memory>
+
+namespace Core { class QXCFormat; }
 
 // Draws the loading screen: a white bar that grows with the fraction of
-// the package read so far.
+// the package read so far, inside the renderer's picture area. Given a
+// format and a load report, it charges each resource read to the report.
 class ReadProgress : public Core::ProgressCallback {
 public:
+    ReadProgress(const Core::QXCFormat* format = nullptr, LoadReport* loadReport = nullptr);
     void report(float fraction) override;
+
+private:
+    void drawLoadingScreen(float fraction);
+
+    const Core::QXCFormat* format_;
+    LoadReport* loadReport_;
 };
 
 // The demo player: loads the package, starts the music and, every frame,
@@ -34,6 +48,8 @@ public:
     // a capture, so what runs on frame time (particles) is the same at any
     // render speed.
     double frameTime() override;
+    // Alt+Enter toggles full screen; with --rehearse, the rehearsal keys.
+    void keyStroke(const Rend::KeyStroke& stroke) override;
     void resized(int width, int height) override;
 
     EFX::Track* track() const { return track_.get(); }
@@ -43,11 +59,20 @@ public:
 
     // Frames written so far by a capture.
     int capturedFrames() const { return capturedFrames_; }
+    // Where playing (or capturing) starts and where it stops, in music time.
+    float playStart() const { return playStart_; }
+    float playEnd() const { return playEnd_; }
+    // Null without --rehearse.
+    const Rehearsal* rehearsal() const { return rehearsal_.get(); }
 
 private:
     void releaseShow();
+    void chooseSpan();
     void startCapture(const Ref<Core::Resource>& music);
     void captureFrame();
+    void endReached();
+    // Black outside the picture area, whatever the show drew there.
+    void blackenBars();
 
     PlayerOptions options_;
     Ref<EFX::Track> track_;
@@ -55,9 +80,15 @@ private:
     Ref<EFX::TrackResource> trackResource_;
     Ref<Rend::Font> font_;
 
+    float playStart_ = 0;
+    float playEnd_ = 0;
+    std::unique_ptr<Rehearsal> rehearsal_;
+    // --verbose: printed after the first frame, then dropped.
+    std::unique_ptr<LoadReport> loadReport_;
+
     // Off-line capture: the clock is the frame counter, not the music.
     std::unique_ptr<FrameSink> capture_;
-    double captureStart_ = 0;
+    std::unique_ptr<CaptureProgress> progress_;
     int capturedFrames_ = 0;
     double captureBegan_ = 0;
 };

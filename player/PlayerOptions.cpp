@@ -1,5 +1,6 @@
 #include "player/PlayerOptions.h"
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -13,6 +14,53 @@ bool parseNumber(const char* text, long low, long high, long& value)
     value = parsed;
     return true;
 }
+
+// Whole numbers on both sides of `separator`, each from 1 to `largest`.
+bool parsePair(const std::string& text, char separator, long largest, int& first, int& second)
+{
+    const size_t at = text.find(separator);
+    if (at == std::string::npos)
+        return false;
+    long a = 0, b = 0;
+    if (!parseNumber(text.substr(0, at).c_str(), 1, largest, a) ||
+        !parseNumber(text.substr(at + 1).c_str(), 1, largest, b))
+        return false;
+    first = static_cast<int>(a);
+    second = static_cast<int>(b);
+    return true;
+}
+
+bool parseSeconds(const char* text, double& seconds)
+{
+    char* end = nullptr;
+    errno = 0;
+    const double parsed = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno != 0 || !std::isfinite(parsed) || parsed < 0)
+        return false;
+    seconds = parsed;
+    return true;
+}
+
+// Options that ask for a value: the value, or null when it is missing.
+const char* valueOf(int argc, const char* const* argv, int& i)
+{
+    return i + 1 < argc ? argv[++i] : nullptr;
+}
+
+// Mistakes that only show in the options taken together.
+bool checkCombination(const PlayerOptions& options, std::string& error)
+{
+    if (options.start && options.end && *options.end <= *options.start) {
+        error = "--end must come after --start";
+        return false;
+    }
+    if (options.loop && !options.capture.empty()) {
+        error = "--loop cannot be used with --capture: the capture would never end";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool parseSize(const std::string& text, int& width, int& height)
@@ -20,16 +68,7 @@ bool parseSize(const std::string& text, int& width, int& height)
     const size_t cross = text.find('x');
     if (cross == std::string::npos || cross == 0 || cross + 1 >= text.size())
         return false;
-    char* end = nullptr;
-    const long w = std::strtol(text.c_str(), &end, 10);
-    if (end != text.c_str() + cross)
-        return false;
-    const long h = std::strtol(text.c_str() + cross + 1, &end, 10);
-    if (*end != '\0' || w <= 0 || h <= 0 || w > 16384 || h > 16384)
-        return false;
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
-    return true;
+    return parsePair(text, 'x', 16384, width, height);
 }
 
 bool parsePlayerOptions(int argc, const char* const* argv, PlayerOptions& options, std::string& error)
@@ -67,6 +106,36 @@ bool parsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
             options.seeded = true;
             options.seed = static_cast<unsigned>(seed);
             ++i;
+        } else if (arg == "--aspect") {
+            const char* value = valueOf(argc, argv, i);
+            if (!value || !parsePair(value, ':', 10000, options.aspectWidth, options.aspectHeight)) {
+                error = "--aspect needs WIDTH:HEIGHT, for example --aspect 4:3";
+                return false;
+            }
+        } else if (arg == "--display") {
+            long display = 0;
+            const char* value = valueOf(argc, argv, i);
+            if (!value || !parseNumber(value, 0, 63, display)) {
+                error = "--display needs a monitor number from 0 (the first) to 63";
+                return false;
+            }
+            options.display = static_cast<int>(display);
+        } else if (arg == "--start" || arg == "--end") {
+            double seconds = 0;
+            const char* value = valueOf(argc, argv, i);
+            if (!value || !parseSeconds(value, seconds)) {
+                error = arg + " needs a time in seconds, 0 or more, for example " + arg + " 12.5";
+                return false;
+            }
+            (arg == "--start" ? options.start : options.end) = seconds;
+        } else if (arg == "--novsync") {
+            options.vsync = false;
+        } else if (arg == "--loop") {
+            options.loop = true;
+        } else if (arg == "--rehearse") {
+            options.rehearse = true;
+        } else if (arg == "--verbose") {
+            options.verbose = true;
         } else if (arg == "--help" || arg == "-h") {
             options.showHelp = true;
         } else if (arg == "--version") {
@@ -81,17 +150,26 @@ bool parsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
             return false;
         }
     }
-    return true;
+    return checkCombination(options, error);
 }
 
 const char* playerUsage()
 {
     return "usage: zorvo [OPTIONS] [PACKAGE]\n"
            "Plays a show package (.qxc, or gzip .qxz). Without PACKAGE: demo.qxc, else demo.qxz,\n"
-           "from the working directory. Escape ends the show.\n"
+           "from the working directory. Escape ends the show; Alt+Enter toggles full screen.\n"
            "\n"
            "  --window        play in a window instead of full screen\n"
            "  --size WxH      window or screen size in pixels (default 800x600)\n"
+           "  --aspect W:H    keep the picture W:H (e.g. 4:3), with black bars around it\n"
+           "  --display N     full screen on monitor N (0 is the first)\n"
+           "  --novsync       do not wait for the display's refresh\n"
+           "  --start S       play (or capture) from S seconds\n"
+           "  --end S         stop at S seconds\n"
+           "  --loop          start again at the end\n"
+           "  --rehearse      rehearsal keys: Space pause, Left/Right 5 s, Shift+Left/Right\n"
+           "                  one bar, Home restart, f overlay, F1 the keys on screen\n"
+           "  --verbose       print load times and the audio device to standard error\n"
            "  --capture OUT   render the show off-line, frame by frame, into OUT: a video\n"
            "                  (.mp4, .mkv or .webm, encoded by ffmpeg with the music) or\n"
            "                  a directory of numbered PNG frames\n"

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 // The player's command line: zorvo [OPTIONS] [PACKAGE].
@@ -7,8 +8,17 @@ struct PlayerOptions {
     bool fullscreen = true;  // --window turns it off
     int width = 800;         // --size WxH
     int height = 600;
+    int aspectWidth = 0;     // --aspect W:H, the picture's shape; 0: it fills the window
+    int aspectHeight = 0;
+    int display = 0;         // --display N, the monitor
+    bool vsync = true;       // --novsync turns it off
     std::string capture;     // --capture OUT: render off-line into a video or PNG frames
     int fps = 60;            // --fps N, frames per second of a capture
+    std::optional<double> start; // --start SECONDS: play or capture from there (else the track's start)
+    std::optional<double> end;   // --end SECONDS: stop there (else the track's end)
+    bool loop = false;       // --loop: start again at the end
+    bool rehearse = false;   // --rehearse: keys to pause, seek and inspect
+    bool verbose = false;    // --verbose: the load report on standard error
     bool seeded = false;     // --seed N: the random generator's seed
     unsigned seed = 0;
     bool showHelp = false;

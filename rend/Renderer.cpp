@@ -116,13 +116,36 @@ void Renderer::setWindowSize(int width, int height)
         setCamera(camera_);
 }
 
+void Renderer::setPictureAspect(int width, int height)
+{
+    const bool given = width > 0 && height > 0;
+    aspectWidth_ = given ? width : 0;
+    aspectHeight_ = given ? height : 0;
+}
+
+void Renderer::pictureArea(int area[4]) const
+{
+    int width = windowWidth_;
+    int height = windowHeight_;
+    if (aspectWidth_ > 0 && windowWidth_ > 0 && windowHeight_ > 0) {
+        // Full width when that fits the height, else full height.
+        const double ratio = double(aspectWidth_) / double(aspectHeight_);
+        height = int(std::lround(windowWidth_ / ratio));
+        if (height > windowHeight_) {
+            height = windowHeight_;
+            width = std::min(windowWidth_, int(std::lround(windowHeight_ * ratio)));
+        }
+    }
+    area[0] = (windowWidth_ - width) / 2;
+    area[1] = (windowHeight_ - height) / 2;
+    area[2] = width;
+    area[3] = height;
+}
+
 void Renderer::resetViewport()
 {
-    viewport_[0] = 0;
-    viewport_[1] = 0;
-    viewport_[2] = windowWidth_;
-    viewport_[3] = windowHeight_;
-    glViewport(0, 0, windowWidth_, windowHeight_);
+    pictureArea(viewport_);
+    glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
     glDisable(GL_SCISSOR_TEST);
     if (camera_)
         setCamera(camera_);

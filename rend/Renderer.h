@@ -28,6 +28,8 @@ struct DisplaySettings {
     bool waitForMessages = false; // block on events and never advance time
     int32_t refreshRate = -1;     // fullscreen frequency; -1 keeps the current one
     bool hidden = false;          // never show the window (tests)
+    int32_t display = 0;          // the monitor, 0 the first
+    bool vsync = true;            // swaps wait for the display's refresh
 };
 
 constexpr int kMaxTextureUnits = 8;
@@ -99,7 +101,14 @@ public:
 
     // Viewport and camera.
     void setWindowSize(int width, int height);
+    // Sets the viewport to the picture area (below), scissor test off.
     void resetViewport();
+    // The show's picture: the largest centred area of the window with the
+    // width:height ratio given; 0:0 (the default) is the whole window.
+    // Outside it the application keeps the window black.
+    void setPictureAspect(int width, int height);
+    // x, y, width, height of the picture in the window, from the bottom left.
+    void pictureArea(int area[4]) const;
     void setCamera(const SceneCamera* camera);
     const SceneCamera* camera() const { return camera_; }
     // Plane i (a, b, c, d) of the current camera's view frustum, i in 0..5.
@@ -224,6 +233,8 @@ private:
     int windowWidth_ = 0;
     int windowHeight_ = 0;
     int viewport_[4] = {0, 0, 0, 0};
+    int aspectWidth_ = 0;
+    int aspectHeight_ = 0;
     float clearColor_[4] = {0, 0, 0, 1};
     float clearAccum_[4] = {0, 0, 0, 1};
     float clearDepth_ = 0.0f;

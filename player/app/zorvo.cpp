@@ -12,7 +12,8 @@ int main(int argc, char** argv)
     PlayerOptions options;
     std::string error;
     if (!parsePlayerOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "zorvo: %s\n%s", error.c_str(), playerUsage());
+        // One line for the mistake; the whole usage would bury it.
+        std::fprintf(stderr, "zorvo: %s\n(zorvo --help lists the options)\n", error.c_str());
         return 2;
     }
     if (options.showHelp) {

@@ -70,6 +70,27 @@ TEST_F(Capture, FramesFollowTheFrameClock)
     EXPECT_FALSE(std::filesystem::exists(dir.file("frames/frame-000005.png")));
 }
 
+// Only the span asked for is captured, and a log gets plain lines, not a
+// line rewritten in place.
+TEST_F(Capture, StartAndEndCaptureThatSpanOnly)
+{
+    const std::string show = writeShow(dir);
+    auto result = runTool("zorvo", "--capture " + shellQuote(dir.file("frames")) +
+                                       " --fps 10 --size 64x48 --start 0.2 --end 0.4 " + shellQuote(show));
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("captured 2 frames"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find('\r'), std::string::npos) << "standard error is not a terminal here";
+    EXPECT_NE(result.err.find("capturing: 100% (frame 2 of 2)"), std::string::npos) << result.err;
+    // t = 0.2 before the picture, 0.3 with it; 0.4 is the end.
+    EXPECT_EQ(centrePixel(dir.file("frames/frame-000000.png")), (std::vector<uint8_t>{0, 0, 0}));
+    EXPECT_EQ(centrePixel(dir.file("frames/frame-000001.png"))[0], 255);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("frames/frame-000002.png")));
+
+    auto past = runTool("zorvo", "--capture " + shellQuote(dir.file("late")) + " --start 3 " + shellQuote(show));
+    EXPECT_EQ(past.status, 1);
+    EXPECT_NE(past.err.find("--start 3 is not before the end of the show (0.5 s)"), std::string::npos) << past.err;
+}
+
 TEST_F(Capture, SameSeedSameFrames)
 {
     const std::string show = writeShow(dir);

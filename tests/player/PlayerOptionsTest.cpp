@@ -1,4 +1,5 @@
 #include "player/PlayerOptions.h"
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -43,5 +44,60 @@ TEST(PlayerOptions, MistakesAreRefused)
         std::string error;
         EXPECT_FALSE(parse(args, options, error)) << args.back();
         EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(PlayerOptions, SettingsTable)
+{
+    struct Case {
+        std::vector<const char*> args;
+        std::function<bool(const PlayerOptions&)> holds;
+    };
+    const std::vector<Case> cases = {
+        {{"--aspect", "4:3"}, [](const PlayerOptions& o) { return o.aspectWidth == 4 && o.aspectHeight == 3; }},
+        {{"--aspect", "1920:1080"}, [](const PlayerOptions& o) { return o.aspectWidth == 1920; }},
+        {{"--display", "1"}, [](const PlayerOptions& o) { return o.display == 1; }},
+        {{"--novsync"}, [](const PlayerOptions& o) { return !o.vsync; }},
+        {{"--loop"}, [](const PlayerOptions& o) { return o.loop; }},
+        {{"--rehearse"}, [](const PlayerOptions& o) { return o.rehearse; }},
+        {{"--verbose"}, [](const PlayerOptions& o) { return o.verbose; }},
+        {{"--start", "12.5"}, [](const PlayerOptions& o) { return o.start == 12.5 && !o.end; }},
+        {{"--end", "30"}, [](const PlayerOptions& o) { return o.end == 30.0 && !o.start; }},
+        {{"--start", "0", "--end", "0.5", "--capture", "out"},
+         [](const PlayerOptions& o) { return o.start == 0.0 && o.end == 0.5 && o.capture == "out"; }},
+        {{}, [](const PlayerOptions& o) {
+             return o.aspectWidth == 0 && o.display == 0 && o.vsync && !o.loop && !o.rehearse && !o.verbose &&
+                    !o.start && !o.end;
+         }},
+    };
+    for (const Case& c : cases) {
+        PlayerOptions options;
+        std::string error;
+        ASSERT_TRUE(parse(c.args, options, error)) << error;
+        EXPECT_TRUE(c.holds(options)) << (c.args.empty() ? "defaults" : c.args.front());
+    }
+}
+
+TEST(PlayerOptions, BadSettingsSayWhatIsWrong)
+{
+    const std::vector<std::pair<std::vector<const char*>, const char*>> cases = {
+        {{"--aspect"}, "--aspect needs WIDTH:HEIGHT"},
+        {{"--aspect", "4x3"}, "--aspect needs WIDTH:HEIGHT"},
+        {{"--aspect", "0:3"}, "--aspect needs WIDTH:HEIGHT"},
+        {{"--aspect", "4:"}, "--aspect needs WIDTH:HEIGHT"},
+        {{"--display", "-1"}, "--display needs a monitor number"},
+        {{"--display", "two"}, "--display needs a monitor number"},
+        {{"--start", "-2"}, "--start needs a time in seconds"},
+        {{"--start", "nan"}, "--start needs a time in seconds"},
+        {{"--end", "5s"}, "--end needs a time in seconds"},
+        {{"--end"}, "--end needs a time in seconds"},
+        {{"--start", "10", "--end", "10"}, "--end must come after --start"},
+        {{"--loop", "--capture", "out.mp4"}, "--loop cannot be used with --capture"},
+    };
+    for (const auto& [args, message] : cases) {
+        PlayerOptions options;
+        std::string error;
+        EXPECT_FALSE(parse(args, options, error)) << message;
+        EXPECT_NE(error.find(message), std::string::npos) << error;
     }
 }
