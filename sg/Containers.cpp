@@ -39,8 +39,12 @@ void Array::setMesh(const Ref<Mesh>& mesh)
 
 int64_t Array::copyCount() const
 {
-    const int64_t copies = int64_t(count(0)) * count(1) * count(2);
-    return std::min(copies, kMaxCopies);
+    // Each count is below 2^31, so the product of two fits; a third factor
+    // is only taken when the product stays in range.
+    const int64_t xy = int64_t(count(0)) * count(1);
+    if (xy == 0 || count(2) > kMaxCopies / xy)
+        return xy == 0 ? 0 : kMaxCopies;
+    return std::min(xy * count(2), kMaxCopies);
 }
 
 Math::Vector3 Array::copyOffset(int x, int y, int z) const

@@ -1,5 +1,6 @@
 #include "GLTestContext.h"
 #include "SceneFixtures.h"
+#include "Tree.h"
 #include "efx/AllClasses.h"
 #include "efx/SceneEffect.h"
 #include "sg/Containers.h"
@@ -191,12 +192,12 @@ TEST(SceneEffect, WritesTheSceneItHoldsOrTheNameItWasReadWith)
     CreatorRegistry::destroyInstance();
     registerAllClasses();
     SG::SceneRegistry::instance().clear();
-    Ref<EFX::SceneEffect> effect(new EFX::SceneEffect);
+    Tree<EFX::SceneEffect> effect(new EFX::SceneEffect);
     dynamic_cast<Core::StringVariable*>(effect->getVariable("Scene").get())->setValue(std::string("not loaded"));
     const std::string bytes = SceneFixtures::objectBytes(*effect);
 
     std::istringstream in(bytes);
-    Ref<EFX::SceneEffect> read = refCast<EFX::SceneEffect>(CreatorRegistry::instance().readObject(in));
+    Tree<EFX::SceneEffect> read = refCast<EFX::SceneEffect>(CreatorRegistry::instance().readObject(in));
     ASSERT_TRUE(read);
     read->createResources();
     EXPECT_FALSE(read->scene);

@@ -1,4 +1,5 @@
 #include "SceneFixtures.h"
+#include "Tree.h"
 #include "core/BinaryStream.h"
 #include "efx/AllClasses.h"
 #include "sg/Collector.h"
@@ -90,7 +91,7 @@ TEST(SceneNode, TransformMovesByPivotScalesAndTurnsAboutEachAxis)
 
 TEST(SceneNode, ChildrenComposeMatricesButAddRotationsAngleByAngle)
 {
-    Ref<SG::Node> parent = group("parent");
+    Tree<SG::Node> parent = group("parent");
     Ref<SG::Node> child = group("child");
     parent->addChild(child);
     parent->setPosition({10, 0, 0});
@@ -140,7 +141,7 @@ TEST(SceneNode, ControllersAttachOnceRunAfterOnUpdateAndRoundTrip)
     registerAllClasses();
     SceneFixtures::registerRecordingController();
 
-    Ref<SG::Node> node = group("animated");
+    Tree<SG::Node> node = group("animated");
     Ref<SceneFixtures::RecordingController> controller(new SceneFixtures::RecordingController);
     node->addController(controller);
     node->addController(controller);
@@ -154,7 +155,7 @@ TEST(SceneNode, ControllersAttachOnceRunAfterOnUpdateAndRoundTrip)
     node->lit = false;
     const std::string bytes = SceneFixtures::objectBytes(*node);
     std::istringstream in(bytes);
-    Ref<SG::Node> read = CreatorRegistry::instance().readTyped<SG::Node>(in);
+    Tree<SG::Node> read = CreatorRegistry::instance().readTyped<SG::Node>(in);
     ASSERT_TRUE(read);
     ASSERT_EQ(read->controllers().size(), 1u);
     EXPECT_EQ(static_cast<SG::Controller*>(read->controllers()[0].get())->target(), read.get());
@@ -233,7 +234,7 @@ TEST(SceneCollector, TakesDrawableNodesInViewAndStillVisitsBelowTheRest)
 {
     // root (group) -> out (drawable, outside) -> inner (drawable, inside)
     //             -> switch -> a, b (drawable, inside)
-    Ref<SG::Node> root = group("root");
+    Tree<SG::Node> root = group("root");
     Ref<SG::Node> out = drawableAt("out", {50, 50, 0});
     Ref<SG::Node> inner = drawableAt("inner", {-45, -50, 0});
     Ref<SG::Switch> choice(new SG::Switch);

@@ -1,4 +1,5 @@
 #include "SceneFixtures.h"
+#include "Tree.h"
 #include "core/BinaryStream.h"
 #include "efx/AllClasses.h"
 #include "rend/Registries.h"
@@ -353,7 +354,7 @@ TEST_F(Registered, ModelRestoresTheRestPoseOfADeformableMeshOnlyWithControllers)
 {
     Ref<SG::Mesh> mesh = SceneFixtures::quadMesh("soft.msh", 2, 2);
     mesh->setFlags(SG::Mesh::kNormals | SG::Mesh::kDeformable);
-    Ref<SG::Model> model = SceneFixtures::model("m", mesh, {0, 0, 0});
+    Tree<SG::Model> model = SceneFixtures::model("m", mesh, {0, 0, 0});
     ASSERT_EQ(model->restPositions().size(), mesh->vertices().size());
     const Vector3 rest = mesh->vertices()[0].position;
 

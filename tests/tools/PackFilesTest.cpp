@@ -56,15 +56,20 @@ struct ShowFolder {
 
 // Caps the address space of this process and the tools it starts, so that
 // a tool that reads /dev/zero again fails here instead of filling the
-// machine's memory.
+// machine's memory. AddressSanitizer reserves far more address space than
+// any such cap for its shadow memory, so the sanitizer build goes without.
 struct AddressSpaceCap {
     rlimit before{};
     explicit AddressSpaceCap(rlim_t bytes)
     {
         getrlimit(RLIMIT_AS, &before);
+#ifdef __SANITIZE_ADDRESS__
+        (void)bytes;
+#else
         rlimit capped = before;
         capped.rlim_cur = std::min(bytes, before.rlim_max);
         setrlimit(RLIMIT_AS, &capped);
+#endif
     }
     ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &before); }
 };
