@@ -156,7 +156,11 @@ TEST_P(Playback, TheLastMusicInPackageOrderPlays)
         std::fill(spectrum, spectrum + kSpectrumSize, 7.0f);
         std::fill(spectrum, spectrum + 256, 0.0f);
         play(c.package);
-        sleepSeconds(0.2);
+        // A loaded machine can be slow to get the music going: listen for up
+        // to 0.8 s, well within the first tone.
+        sleepSeconds(0.1);
+        for (int tries = 0; tries < 28 && !(heardBin() == c.bin && spectrum[c.bin] > 0.3f); ++tries)
+            sleepSeconds(0.025);
         EXPECT_EQ(heardBin(), c.bin);
         EXPECT_GT(spectrum[c.bin], 0.3f);
         for (int i = 256; i < kSpectrumSize; ++i)
