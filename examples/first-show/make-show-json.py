@@ -244,9 +244,11 @@ def group(name, children, position=(0, 0, 0), **fields):
 
 def torus_ripple():
     """Waves run round the torus, as high as the kick is loud."""
-    amplitude = {"value": 0.15, "function": sel(kick(1.2))}
-    return controller("SinWaveController", Axis=1, **{"Amplitude 1": amplitude, "Amplitude 2": amplitude,
-                      "Wave": 0.22, "Phase": {"value": 0, "function": sel("time*0.6")}, "Flex": 1})
+    amplitude = {"value": 0.35, "function": sel(kick(1.5))}
+    # Centred on the ring itself, so that the waves run round it.
+    return controller("SinWaveController", Axis=1, Center=[7, 0, 0], **{"Amplitude 1": amplitude,
+                      "Amplitude 2": amplitude, "Wave": 0.25, "Phase": {"value": 0, "function": sel("time*0.6")},
+                      "Flex": 1})
 
 def twisting_columns():
     """Two neon columns behind the torus that twist on every beat, one way
@@ -518,11 +520,11 @@ def tentacles(start, end):
     for name, root, fx, fy in (("left tentacle", [110, 490], 1.3, 1.7), ("right tentacle", [530, 490], 1.1, 2.3)):
         out.append(effect("TentacleEffect", name, start, end, Texture="glow.png", DrawMode=9,
                           Position=root, Direction=math.pi / 2, Length=330,
-                          **{"Num. Joints": 18, "Num. Iterations": 30, "Max. Change": 0.012,
-                             "Min. Angle": -0.5, "Max. Angle": 0.5, "Start Size": 34, "End Size": 10,
+                          **{"Num. Joints": 16, "Num. Iterations": 20, "Max. Change": 0.003,
+                             "Min. Angle": -0.35, "Max. Angle": 0.35, "Start Size": 44, "End Size": 12,
                              "Effector": {"value": [320, 230], "functionX": sel("sin(time*%g)*170" % fx),
                                           "functionY": sel("cos(time*%g)*110" % fy)},
-                             "Color": fade(start, end, rgb=(0.3, 1, 0.9), alpha=0.9, fin=1.0, fout=0.3)}))
+                             "Color": fade(start, end, rgb=(0.1, 0.9, 0.8), alpha=0.55, fin=1.0, fout=0.01)}))
     return out
 
 def swirl(start, end):
@@ -581,8 +583,6 @@ def show():
         text("line", 20, 24, "diffusion", pos=(320, 420), Scale=[0.5, 0.5], Color=fade(20, 24, fin=0.3, fout=0.3)),
         text("line", 24, 28, "posterize", pos=(320, 420), Scale=[0.5, 0.5], Color=fade(24, 28, fin=0.3, fout=0.3)),
         text("line", 28, 32, "pixelate", pos=(320, 420), Scale=[0.5, 0.5], Color=fade(28, 32, fin=0.3, fout=0.3)),
-        # The last picture, kept for the brush that wipes it away at 32 s.
-        effect("CopyTextureEffect", "freeze", 31, 32, Destination="frozen"),
         target("to screen", 16, 32, "screen"),
         effect("GlowEffect", "glow", 16, 20, Source="scene", Destination="glow", Iterations=2,
                Multiply=1.6, Factor=1.1, Color=[0.35, 0.35, 0.35, 0]),
@@ -593,6 +593,14 @@ def show():
                PosterizeLevel=env((24, 12), (28, 3))),
         effect("PixelateEffect", "pixelate", 28, 32, Texture="scene", DrawMode=1,
                PixelateSize=env((28, 256), (31.5, 24), (32, 256), shape="tcb")),
+        # The last picture is kept for the brush that wipes it away at 32 s.
+        # A copy keeps the GL's bottom-up rows, which the brush would show
+        # upside down: the copy is taken of the picture drawn upside down.
+        # The last copy is taken before the backdrop fades out at 32 s.
+        target("to flip", 31, 31.95, "flipped", clear=3),
+        image("scene", 31, 31.95, "scene", mode=1, Scale=[1, -1]),
+        effect("CopyTextureEffect", "freeze", 31, 31.95, Destination="frozen"),
+        target("to screen", 31, 31.95, "screen"),
     ])
 
     # 32-48: spinning checkers through spiral and radial blurs, displaced.
@@ -609,6 +617,8 @@ def show():
                Twist=env((32, 0), (36, 60), (40, -60))),
         effect("RadialBlurEffect", "radial", 40, 48, Source="scene", Destination="blurred",
                Radius={"value": 2, "function": sel(kick(60))}),
+        # The blurs use a corner of the screen as scratch: covered first.
+        image("scratch cover", 32, 48, None, mode=0, Color=[0, 0, 0, 1]),
         image("blurred", 32, 36, "blurred", mode=1),
         stir(36, 40),
         glitch(40, 44),
@@ -680,6 +690,7 @@ def show():
     pictures = ["sky.png", "sun.png", "grid.png", "glow.png", "checker.png", "chrome.png", "streak.png"]
     textures = [{"class": "TextureImage", "filter": 1, "image": p} for p in pictures] + [
         {"class": "PBufferTexture", "filter": 1, "renderTarget": "scene", "width": 512, "height": 512, "mipmap": 0},
+        {"class": "PBufferTexture", "filter": 1, "renderTarget": "flipped", "width": 512, "height": 512, "mipmap": 0},
         {"class": "InternalTexture", "filter": 1, "name": "blurred", "width": 256, "height": 256, "format": 8},
         {"class": "InternalTexture", "filter": 1, "name": "glow", "width": 256, "height": 256, "format": 8},
         {"class": "InternalTexture", "filter": 1, "name": "frozen", "width": 512, "height": 512, "format": 8},
