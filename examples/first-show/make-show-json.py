@@ -244,7 +244,7 @@ def group(name, children, position=(0, 0, 0), **fields):
 
 def torus_ripple():
     """Waves run round the torus, as high as the kick is loud."""
-    amplitude = {"value": 0.35, "function": sel(kick(1.5))}
+    amplitude = {"value": 0.35, "function": sel(kick(1.0))}
     # Centred on the ring itself, so that the waves run round it.
     return controller("SinWaveController", Axis=1, Center=[7, 0, 0], **{"Amplitude 1": amplitude,
                       "Amplitude 2": amplitude, "Wave": 0.25, "Phase": {"value": 0, "function": sel("time*0.6")},
@@ -582,7 +582,8 @@ def show():
         text("line", 16, 20, "glow", pos=(320, 420), Scale=[0.5, 0.5], Color=fade(16, 20, fin=0.3, fout=0.3)),
         text("line", 20, 24, "diffusion", pos=(320, 420), Scale=[0.5, 0.5], Color=fade(20, 24, fin=0.3, fout=0.3)),
         text("line", 24, 28, "posterize", pos=(320, 420), Scale=[0.5, 0.5], Color=fade(24, 28, fin=0.3, fout=0.3)),
-        text("line", 28, 32, "pixelate", pos=(320, 420), Scale=[0.5, 0.5], Color=fade(28, 32, fin=0.3, fout=0.3)),
+        # Gone before the last picture is frozen for the brush.
+        text("line", 28, 32, "pixelate", pos=(320, 420), Scale=[0.5, 0.5], Color=fade(28, 31.9, fin=0.3, fout=0.3)),
         target("to screen", 16, 32, "screen"),
         effect("GlowEffect", "glow", 16, 20, Source="scene", Destination="glow", Iterations=2,
                Multiply=1.6, Factor=1.1, Color=[0.35, 0.35, 0.35, 0]),
