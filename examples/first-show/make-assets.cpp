@@ -1,7 +1,8 @@
 // Makes the example show's music and pictures from nothing but code:
 //   make-first-show-assets OUTDIR
 // writes OUTDIR/music.ogg (64 s at 120 BPM), a few PNG pictures and the
-// meshes of the 3D stage (box.msh, floor.msh, torus.lwo).
+// meshes of the 3D stage (box.msh, floor.msh, torus.lwo and the shapes its
+// controllers deform).
 #include "sg/LightWaveWriter.h"
 #include "sg/MeshGeometry.h"
 #include "sg/MshFile.h"
@@ -292,6 +293,20 @@ Picture chrome(int size)
     return p;
 }
 
+// A rain drop seen from the side: a thin vertical line, brightest at its
+// lower end, on transparent ground.
+Picture streak(int width, int height)
+{
+    Picture p(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const float across = ((x + 0.5f) / width * 2 - 1) * 4;
+            const float along = (y + 0.5f) / height;
+            p.set(x, y, 1, 1, 1, std::exp(-across * across) * along * std::min(1.0f, (1 - along) * 8));
+        }
+    return p;
+}
+
 template <class Bytes>
 bool writeBytes(const std::string& path, const Bytes& bytes)
 {
@@ -308,16 +323,105 @@ SG::MeshGeometry withSurface(SG::MeshGeometry geometry, const std::string& surfa
     return geometry;
 }
 
+// A grid of nu x nv quads from `origin` along u and v, facing u x v, with
+// the texture repeated `repeatV` times along v.
+void addPatch(SG::MeshGeometry& geometry, const Math::Vector3& origin, const Math::Vector3& u,
+              const Math::Vector3& v, int nu, int nv, float repeatV)
+{
+    const uint32_t first = static_cast<uint32_t>(geometry.positions.size());
+    for (int b = 0; b <= nv; ++b)
+        for (int a = 0; a <= nu; ++a) {
+            const float s = static_cast<float>(a) / nu, t = static_cast<float>(b) / nv;
+            geometry.positions.push_back(origin + u * s + v * t);
+            geometry.uvs.push_back(s);
+            geometry.uvs.push_back(t * repeatV);
+        }
+    const uint32_t row = static_cast<uint32_t>(nu + 1);
+    for (int b = 0; b < nv; ++b)
+        for (int a = 0; a < nu; ++a) {
+            const uint32_t corner = first + static_cast<uint32_t>(b) * row + static_cast<uint32_t>(a);
+            geometry.polygons.push_back({{corner, corner + 1, corner + row + 1, corner + row}, 0});
+        }
+}
+
+// A square column standing on the origin, cut into `segments` slices along
+// its height so that it can bend and twist smoothly.
+SG::MeshGeometry makeColumn(float halfX, float halfZ, float height, int segments, float repeat)
+{
+    SG::MeshGeometry g;
+    const float x = halfX, z = halfZ, h = height;
+    addPatch(g, {x, 0, z}, {0, 0, -2 * z}, {0, h, 0}, 1, segments, repeat);
+    addPatch(g, {-x, 0, -z}, {0, 0, 2 * z}, {0, h, 0}, 1, segments, repeat);
+    addPatch(g, {-x, 0, z}, {2 * x, 0, 0}, {0, h, 0}, 1, segments, repeat);
+    addPatch(g, {x, 0, -z}, {-2 * x, 0, 0}, {0, h, 0}, 1, segments, repeat);
+    addPatch(g, {-x, h, z}, {2 * x, 0, 0}, {0, 0, -2 * z}, 1, 1, 1);
+    addPatch(g, {-x, 0, -z}, {2 * x, 0, 0}, {0, 0, 2 * z}, 1, 1, 1);
+    return g;
+}
+
+// The column laid down along +X (a quarter turn about Z keeps the faces
+// facing outwards).
+SG::MeshGeometry makeBar(float length, float thickness, float width, int segments)
+{
+    SG::MeshGeometry g = makeColumn(thickness / 2, width / 2, length, segments, 8);
+    for (Math::Vector3& p : g.positions)
+        p = {p.y, -p.x, p.z};
+    return g;
+}
+
+// A UV sphere: rings from the top pole down, segments around; the poles are
+// triangles and the seam points repeat. make-show-json.py builds the same
+// points in the same order for the morph targets and the extruded faces.
+SG::MeshGeometry makeSphere(float radius, int segments, int rings)
+{
+    SG::MeshGeometry g;
+    for (int j = 0; j <= rings; ++j)
+        for (int i = 0; i <= segments; ++i) {
+            const double theta = kPi * j / rings, phi = 2 * kPi * i / segments;
+            g.positions.push_back({static_cast<float>(radius * std::sin(theta) * std::cos(phi)),
+                                   static_cast<float>(radius * std::cos(theta)),
+                                   static_cast<float>(radius * std::sin(theta) * std::sin(phi))});
+            g.uvs.push_back(static_cast<float>(i) / segments);
+            g.uvs.push_back(static_cast<float>(j) / rings);
+        }
+    const uint32_t row = static_cast<uint32_t>(segments + 1);
+    for (int j = 0; j < rings; ++j)
+        for (int i = 0; i < segments; ++i) {
+            const uint32_t a = static_cast<uint32_t>(j) * row + static_cast<uint32_t>(i);
+            const uint32_t b = a + 1, c = a + row, d = c + 1;
+            if (j == 0)
+                g.polygons.push_back({{a, d, c}, 0});
+            else if (j == rings - 1)
+                g.polygons.push_back({{a, b, c}, 0});
+            else
+                g.polygons.push_back({{a, b, d, c}, 0});
+        }
+    return g;
+}
+
+bool writeMsh(const std::string& dir, const std::string& name, const SG::MeshGeometry& geometry)
+{
+    return writeBytes(dir + "/" + name, SG::MshFile::write(*SG::meshFromGeometry(geometry, name)));
+}
+
 // The 3D stage's meshes: surfaces are named after the shaders show.json
 // defines for them (chrome torus, neon pillars, the grid floor). The torus
 // goes through the LightWave writer so that the show loads both formats.
+// The twisting column, the lagging bar, the morphing blob and the ball
+// whose panels pop out are finely cut so that their deformations show.
 bool writeMeshes(const std::string& dir)
 {
     const SG::MeshGeometry box = withSurface(SG::makeBox({4, 12, 4}), "neon pillar");
     const SG::MeshGeometry floor = withSurface(SG::makeGrid(40, 40, 400, 400), "neon floor");
     const SG::MeshGeometry torus = withSurface(SG::makeTorus(7, 2.2f, 48, 24), "chrome");
-    bool ok = writeBytes(dir + "/box.msh", SG::MshFile::write(*SG::meshFromGeometry(box, "box.msh")));
-    ok = writeBytes(dir + "/floor.msh", SG::MshFile::write(*SG::meshFromGeometry(floor, "floor.msh"))) && ok;
+    bool ok = writeMsh(dir, "box.msh", box);
+    ok = writeMsh(dir, "floor.msh", floor) && ok;
+    ok = writeMsh(dir, "column.msh", withSurface(makeColumn(1.6f, 1.6f, 20, 40, 10), "neon column")) && ok;
+    ok = writeMsh(dir, "bar.msh", withSurface(makeBar(26, 0.5f, 1.4f, 64), "neon bar")) && ok;
+    ok = writeMsh(dir, "bone.msh", withSurface(makeColumn(0.5f, 0.5f, 1, 1, 1), "robot")) && ok;
+    ok = writeMsh(dir, "blob.msh", withSurface(makeSphere(3, 32, 20), "morph skin")) && ok;
+    ok = writeMsh(dir, "ball.msh", withSurface(makeSphere(3.2f, 12, 8), "disco")) && ok;
+    ok = writeMsh(dir, "orb.msh", withSurface(makeSphere(1, 16, 10), "chrome")) && ok;
     return writeBytes(dir + "/torus.lwo", SG::writeLightWave(torus)) && ok;
 }
 
@@ -337,6 +441,7 @@ int main(int argc, char** argv)
     ok = writePng(dir + "/sky.png", sky(64, 256)) && ok;
     ok = writePng(dir + "/checker.png", checker(256, 8)) && ok;
     ok = writePng(dir + "/chrome.png", chrome(256)) && ok;
+    ok = writePng(dir + "/streak.png", streak(16, 128)) && ok;
     ok = writeMeshes(dir) && ok;
     if (!ok) {
         std::fprintf(stderr, "make-first-show-assets: cannot write into %s\n", dir.c_str());

@@ -2,6 +2,10 @@
 #include "PlayerRun.h"
 #include "RunTool.h"
 #include "TestFiles.h"
+#include "Tree.h"
+#include "core/CreatorRegistry.h"
+#include "efx/AllClasses.h"
+#include "efx/Node.h"
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -32,6 +36,8 @@ double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
     return sum / (a.size() / 4 * 3);
 }
 
+std::string exampleShow() { return std::string(ZORVO_BINARY_DIR) + "/examples/first-show/demo.qxz"; }
+
 // The share of pixels that are not dark.
 double litShare(const std::vector<uint8_t>& rgba)
 {
@@ -48,7 +54,7 @@ class ExampleShow : public PlayerRunTest {};
 
 TEST_F(ExampleShow, EverySceneDrawsSomething)
 {
-    const std::string show = std::string(ZORVO_BINARY_DIR) + "/examples/first-show/demo.qxz";
+    const std::string show = exampleShow();
     if (!std::filesystem::exists(show))
         GTEST_SKIP() << "the example show is not built";
     auto result = runTool("zorvo", "--capture " + shellQuote(dir.file("frames")) + " --fps 1 --size 160x120 --seed 1 " +
@@ -84,4 +90,60 @@ TEST_F(ExampleShow, EverySceneDrawsSomething)
     const double moved = meanDifference(wideEarlier, wideLater);
     EXPECT_GT(moved, 5) << "the wide camera moves";
     EXPECT_GT(meanDifference(close, wide), 1.25 * moved) << "a cut changes more than a move";
+
+    // At 32 s the brush has only begun to wipe away the copy of the last
+    // filtered picture: the frame is still that picture, not yet the
+    // spinning checkers it uncovers by 35 s.
+    const std::vector<uint8_t> filtered = readFrame(dir.file("frames"), 31, width, height);
+    const std::vector<uint8_t> wipeStart = readFrame(dir.file("frames"), 32, width, height);
+    const std::vector<uint8_t> checkers = readFrame(dir.file("frames"), 35, width, height);
+    EXPECT_LT(2 * meanDifference(filtered, wipeStart), meanDifference(wipeStart, checkers)) << "the frozen picture";
+
+    // Flames and rain draw from the seeded generator, and nothing else on
+    // the stage does: another seed changes the stage (6 s), not the tunnel (2 s).
+    auto other = runTool("zorvo", "--capture " + shellQuote(dir.file("other")) + " --fps 1 --size 160x120 --seed 2 " +
+                                      shellQuote(show));
+    ASSERT_EQ(other.status, 0) << other.err;
+    EXPECT_EQ(meanDifference(readFrame(dir.file("frames"), 2, width, height),
+                             readFrame(dir.file("other"), 2, width, height)),
+              0.0);
+    EXPECT_GT(meanDifference(readFrame(dir.file("frames"), 6, width, height),
+                             readFrame(dir.file("other"), 6, width, height)),
+              0.5)
+        << "the particles";
+}
+
+// The show is where every effect can be seen: it holds every effect class
+// the player registers, and the scene-graph classes that deform, lag,
+// reach and emit.
+TEST(ExampleShowContents, HoldsEveryEffectClassAndTheAnimatedSceneClasses)
+{
+    if (!std::filesystem::exists(exampleShow()))
+        GTEST_SKIP() << "the example show is not built";
+    TestFiles::TempDir dir;
+    auto dump = runTool("zorvo-dump", shellQuote(exampleShow()) + " --json " + shellQuote(dir.file("json")));
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    const std::string text = TestFiles::readFile(dir.file("json/show.json"));
+    auto holds = [&](const std::string& name) { return text.find("\"class\": \"" + name + "\"") != std::string::npos; };
+
+    CreatorRegistry::destroyInstance();
+    registerAllClasses();
+    CreatorRegistry& registry = CreatorRegistry::instance();
+    int effects = 0;
+    for (const std::string& name : registry.registrationOrder()) {
+        Tree<Core::Streamable> object = registry.create(name);
+        if (!dynamic_cast<EFX::Node*>(object.get()))
+            continue;
+        ++effects;
+        EXPECT_TRUE(holds(name)) << name;
+    }
+    EXPECT_GT(effects, 0);
+    for (const char* name : {"TwistController", "SinWaveController", "MorphController", "ExtrudeController",
+                             "VectorSlimeController", "TransformController", "IKController", "IKGoal", "IKJoint",
+                             "Particles", "FireEmitter", "RainEmitter"}) {
+        Tree<Core::Streamable> object = registry.create(name);
+        EXPECT_NE(object.get(), nullptr) << name << " is not registered";
+        EXPECT_TRUE(holds(name)) << name;
+    }
+    CreatorRegistry::destroyInstance();
 }
