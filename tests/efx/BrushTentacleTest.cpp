@@ -1,6 +1,7 @@
 // The spline brush (its stamps along the path and the picture it wipes
 // away through destination alpha) and the tentacle (its layout, its limits
 // and its drawing).
+#include "Tree.h"
 #include "PostProcessFixture.h"
 #include "efx/SplineBrushEffect.h"
 #include "efx/TentacleEffect.h"
@@ -41,13 +42,13 @@ TEST(SplineBrush, StampsOnePerSegmentFromTheStartWithinBounds)
         {2, 0, 1, 0},          {0, 1e9f, 60, most}, {2, kInf, 2, 1},        {2, kInf, 3, most},
     };
     for (const auto& c : cases) {
-        Ref<EFX::SplineBrushEffect> brush(new EFX::SplineBrushEffect);
+        Tree<EFX::SplineBrushEffect> brush(new EFX::SplineBrushEffect);
         brush->startTime = c.start;
         setVariable(*brush, "Segments", c.segments);
         EXPECT_EQ(brush->layStamps(c.time), c.stamps) << c.segments << " a second from " << c.start << " to " << c.time;
     }
     // Steps lost against a late start still end the walk.
-    Ref<EFX::SplineBrushEffect> late(new EFX::SplineBrushEffect);
+    Tree<EFX::SplineBrushEffect> late(new EFX::SplineBrushEffect);
     late->startTime = 1e7f;
     const int stamps = late->layStamps(1e7f + 1);
     EXPECT_GE(stamps, 1);
@@ -56,7 +57,7 @@ TEST(SplineBrush, StampsOnePerSegmentFromTheStartWithinBounds)
 
 TEST(Tentacle, DefaultChainLiesAlongTheXAxisFromItsPosition)
 {
-    Ref<EFX::TentacleEffect> tentacle(new EFX::TentacleEffect);
+    Tree<EFX::TentacleEffect> tentacle(new EFX::TentacleEffect);
     tentacle->createResources();
     tentacle->createResources(); // as when a show loads: no doubling
     ASSERT_EQ(tentacle->joints.size(), 8u);
@@ -81,7 +82,7 @@ TEST(Tentacle, JointCountsAreCapped)
     } cases[] = {{0, 0}, {-3, 0}, {std::numeric_limits<int32_t>::min(), 0},
                  {std::numeric_limits<int32_t>::max(), size_t(EFX::TentacleEffect::kMaxJoints)}};
     for (const auto& c : cases) {
-        Ref<EFX::TentacleEffect> tentacle(new EFX::TentacleEffect);
+        Tree<EFX::TentacleEffect> tentacle(new EFX::TentacleEffect);
         tentacle->endTime = 2;
         setVariable(*tentacle, "Num. Joints", c.joints);
         setVariable(*tentacle, "Num. Iterations", std::numeric_limits<int32_t>::max());
@@ -107,7 +108,7 @@ TEST(Tentacle, NoJointEverTurnsPastItsLimits)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.minAngle << ".." << c.maxAngle << " by " << c.maxChange);
-        Ref<EFX::TentacleEffect> tentacle(new EFX::TentacleEffect);
+        Tree<EFX::TentacleEffect> tentacle(new EFX::TentacleEffect);
         tentacle->endTime = 100;
         setVariable(*tentacle, "Min. Angle", c.minAngle);
         setVariable(*tentacle, "Max. Angle", c.maxAngle);
@@ -137,7 +138,7 @@ TEST(Tentacle, NoJointEverTurnsPastItsLimits)
 TEST(Tentacle, AJointTurnsByAtMostMaxChangeAnIteration)
 {
     for (int iterations : {0, 1}) {
-        Ref<EFX::TentacleEffect> tentacle(new EFX::TentacleEffect);
+        Tree<EFX::TentacleEffect> tentacle(new EFX::TentacleEffect);
         tentacle->endTime = 10;
         setVariable(*tentacle, "Num. Iterations", iterations);
         setVariable(*tentacle, "Max. Change", 0.01f);
@@ -181,9 +182,9 @@ struct BrushDrawing : Fixture {
 
     // A brush of 80 x 80 stamps wiping the red picture away along y = 120
     // from x = 80 at time 0 to x = 560 at time 1.
-    Ref<EFX::SplineBrushEffect> brush(float dissolve)
+    Tree<EFX::SplineBrushEffect> brush(float dissolve)
     {
-        Ref<EFX::SplineBrushEffect> effect(new EFX::SplineBrushEffect);
+        Tree<EFX::SplineBrushEffect> effect(new EFX::SplineBrushEffect);
         effect->endTime = 1;
         setVariable(*effect, "Texture", std::string("picture"));
         setVariable(*effect, "Brush", std::string("brush"));
@@ -243,7 +244,7 @@ TEST_F(BrushDrawing, ThePictureVanishesUnderThePathAndShowsWhatLayBelow)
 TEST_F(BrushDrawing, WithoutEitherTextureNothingIsDrawn)
 {
     for (const char* missing : {"Texture", "Brush"}) {
-        Ref<EFX::SplineBrushEffect> effect(new EFX::SplineBrushEffect);
+        Tree<EFX::SplineBrushEffect> effect(new EFX::SplineBrushEffect);
         setVariable(*effect, missing == std::string("Texture") ? "Brush" : "Texture",
                     std::string(missing == std::string("Texture") ? "brush" : "picture"));
         GLTestContext::startFrame(renderer());
@@ -257,7 +258,7 @@ TEST_F(BrushDrawing, WithoutEitherTextureNothingIsDrawn)
 // The default chain, untextured: white joints along y = 240, nothing above.
 TEST_F(BrushDrawing, TheDefaultTentacleIsDrawnAlongItsAxis)
 {
-    Ref<EFX::TentacleEffect> tentacle(new EFX::TentacleEffect);
+    Tree<EFX::TentacleEffect> tentacle(new EFX::TentacleEffect);
     tentacle->createResources();
     GLTestContext::startFrame(renderer());
     tentacle->draw(&renderer(), 0);

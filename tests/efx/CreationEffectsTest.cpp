@@ -1,5 +1,6 @@
 // The burst effects: how many elements they make, when those are born, what
 // the generator decides about them, and what is drawn of them at a time.
+#include "Tree.h"
 #include "PostProcessFixture.h"
 #include "core/Random.h"
 #include "efx/CreationEffects.h"
@@ -20,7 +21,7 @@ constexpr float kTwoPi = 6.2831855f;
 // An effect of class T over [start, end] with its variables set, resources
 // made from `seed`.
 template <class T>
-Ref<T> burst(float start, float end, float frequency, float randomness = 0.4f, uint32_t seed = 1)
+Tree<T> burst(float start, float end, float frequency, float randomness = 0.4f, uint32_t seed = 1)
 {
     Ref<T> effect(new T);
     effect->startTime = start;
@@ -147,7 +148,7 @@ TEST(CreationEffects, WithoutRandomnessOnlyTheAngleVaries)
     } cases[] = {{0.4f, 0.4f}, {0.001f, 0.01f}, {-3, 0.01f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.duration);
-        Ref<EFX::CreationQuadsEffect> quads(new EFX::CreationQuadsEffect);
+        Tree<EFX::CreationQuadsEffect> quads(new EFX::CreationQuadsEffect);
         quads->endTime = 2;
         setVariable(*quads, "Randomness", 0.0f);
         setVariable(*quads, "Position", Vector2Value(0.3f, 0.7f));

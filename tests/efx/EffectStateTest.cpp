@@ -3,6 +3,7 @@
 // here with their defaults the day they are registered; a row below gives
 // an effect the textures, font, programs or render target it needs to
 // draw for real.
+#include "Tree.h"
 #include "GLState.h"
 #include "PostProcessFixture.h"
 #include "ShowFiles.h"
@@ -331,7 +332,7 @@ struct EffectState : Fixture {
             for (const std::string& file : row->programs)
                 programs.push_back(addProgram(file));
         auto* effect = dynamic_cast<EFX::Effect*>(CreatorRegistry::instance().create(className).get());
-        Ref<EFX::Effect> held(effect);
+        Tree<EFX::Effect> held(effect);
         ASSERT_NE(effect, nullptr);
         if (row)
             row->prepare(*effect);

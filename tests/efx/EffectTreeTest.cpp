@@ -23,7 +23,7 @@ public:
 ZORVO_CREATOR(Probe);
 
 template <class T>
-Ref<T> makeNode(const std::string& name, float start, float end)
+Tree<T> makeNode(const std::string& name, float start, float end)
 {
     Ref<T> node(new T);
     node->setName(name);
@@ -54,7 +54,7 @@ struct EffectTree : ::testing::Test {
 
 std::string trackResourceBytes(const Ref<EFX::Track>& track)
 {
-    Ref<EFX::TrackResource> resource(new EFX::TrackResource);
+    Tree<EFX::TrackResource> resource(new EFX::TrackResource);
     resource->track = track;
     std::ostringstream out;
     CreatorRegistry::instance().writeObject(out, resource.get());
@@ -129,7 +129,7 @@ TEST_F(EffectTree, TrackResourceRoundTripsAndPreparesItsTree)
 
     visits.clear();
     std::istringstream in(bytes);
-    Ref<EFX::TrackResource> back = CreatorRegistry::instance().readTyped<EFX::TrackResource>(in);
+    Tree<EFX::TrackResource> back = CreatorRegistry::instance().readTyped<EFX::TrackResource>(in);
     EXPECT_EQ(back->name(), "track.efx");
     EXPECT_EQ(back->writeOrder(), 100000);
     ASSERT_TRUE(back->track);
@@ -146,7 +146,7 @@ TEST_F(EffectTree, ReleasedTreesFreeEveryNodeAndVariable)
 {
     const int64_t before = Core::Countable::liveObjects();
     {
-        Ref<EFX::Track> track = makeNode<EFX::Track>("track", 0, 9);
+        Tree<EFX::Track> track = makeNode<EFX::Track>("track", 0, 9);
         track->addChild(makeNode<Probe>("a", 0, 9));
         track->children()[0]->addChild(makeNode<Probe>("b", 0, 9));
         Ref<Probe> alone = makeNode<Probe>("alone", 0, 9);
@@ -159,7 +159,7 @@ TEST_F(EffectTree, ReleasedTreesFreeEveryNodeAndVariable)
 
 TEST_F(EffectTree, TrackResourceFreesTheTreesItDrops)
 {
-    Ref<EFX::Track> track = makeNode<EFX::Track>("track", 1, 9);
+    Tree<EFX::Track> track = makeNode<EFX::Track>("track", 1, 9);
     track->addChild(makeNode<Probe>("a", 1, 2));
     const std::string bytes = trackResourceBytes(track);
     track->releaseTree();
@@ -168,7 +168,7 @@ TEST_F(EffectTree, TrackResourceFreesTheTreesItDrops)
     const int64_t before = Core::Countable::liveObjects();
     {
         std::istringstream in(bytes);
-        Ref<EFX::TrackResource> resource = CreatorRegistry::instance().readTyped<EFX::TrackResource>(in);
+        Tree<EFX::TrackResource> resource = CreatorRegistry::instance().readTyped<EFX::TrackResource>(in);
         const int64_t withOneTree = Core::Countable::liveObjects();
         std::istringstream again(bytes.substr(std::string("TrackResource").size() + 1));
         resource->read(again); // the body once more: it replaces the tree
@@ -184,7 +184,7 @@ TEST_F(EffectTree, TrackResourceFreesTheTreesItDrops)
 
 TEST_F(EffectTree, TrackResourceIsAlwaysNamedTrackEfx)
 {
-    Ref<EFX::TrackResource> resource(new EFX::TrackResource);
+    Tree<EFX::TrackResource> resource(new EFX::TrackResource);
     resource->setName("other");
     resource->track = Ref<EFX::Track>(new EFX::Track);
     std::ostringstream out;

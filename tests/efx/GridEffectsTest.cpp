@@ -1,6 +1,7 @@
 // The grid distortions: the diffusion warps, the distort jitter, the
 // deformer's stamps and the flying blocks; what they draw of a picture, and
 // counts from a show that are absent, negative or far too large.
+#include "Tree.h"
 #include "PostProcessFixture.h"
 #include "core/Random.h"
 #include "efx/GridEffects.h"
@@ -57,7 +58,7 @@ TEST(DiffusionWarps, MeshOfOneCellStaysFinite)
 // scale is the one at the frame's time.
 TEST(DiffusionWarps, TheMeshIsRecomputedFromScratchEachFrame)
 {
-    Ref<EFX::DiffusionEffect> effect(new EFX::DiffusionEffect);
+    Tree<EFX::DiffusionEffect> effect(new EFX::DiffusionEffect);
     setVariable(*effect, "Type", 1);
     setVariable(*effect, "Scale", Vector2Value(1.2f, 0.8f));
     effect->createResources();
@@ -75,7 +76,7 @@ TEST(DiffusionWarps, TheMeshIsRecomputedFromScratchEachFrame)
 
 TEST(BlocksEffect, WithoutRandomnessEachTileFliesItsDistanceAwayFromThePosition)
 {
-    Ref<EFX::BlocksEffect> effect(new EFX::BlocksEffect);
+    Tree<EFX::BlocksEffect> effect(new EFX::BlocksEffect);
     setVariable(*effect, "Rows", 4);
     setVariable(*effect, "Cols", 5);
     setVariable(*effect, "Randomness", 0.0f);
@@ -117,7 +118,7 @@ EFX::DeformerEffect* deformerOver(Ref<EFX::DeformerEffect>& effect, float start,
 
 TEST(DeformerEffect, StampsFollowTheSegmentRateAndLiveUntilTheEndWithoutADuration)
 {
-    Ref<EFX::DeformerEffect> held;
+    Tree<EFX::DeformerEffect> held;
     EFX::DeformerEffect& effect = *deformerOver(held, 3, 5);
     effect.createResources();
     effect.createResources(); // as when a show loads: no doubling
@@ -144,7 +145,7 @@ TEST(DeformerEffect, StampsFollowTheSegmentRateAndLiveUntilTheEndWithoutADuratio
 // by (dx, dy) x sin(1 - dist / R) x pressure while the stamp lives.
 TEST(DeformerEffect, LiveStampsAreAddedOntoTheMesh)
 {
-    Ref<EFX::DeformerEffect> held;
+    Tree<EFX::DeformerEffect> held;
     EFX::DeformerEffect& effect = *deformerOver(held, 0, 1);
     effect.texture = Ref<Rend::Texture>(new Rend::InternalTexture);
     setVariable(effect, "Rows", 8);
@@ -177,21 +178,21 @@ TEST(GridCounts, DegenerateCountsAreCapped)
     for (int32_t count : counts) {
         SCOPED_TRACE(count);
         const int capped = count > 0 ? std::min(count, 512) : 0;
-        Ref<EFX::DiffusionEffect> diffusion(new EFX::DiffusionEffect);
+        Tree<EFX::DiffusionEffect> diffusion(new EFX::DiffusionEffect);
         setVariable(*diffusion, "Resolution", count);
         EXPECT_EQ(diffusion->resolution, capped);
         EXPECT_EQ(diffusion->texCoordGrid.size(), capped ? size_t(capped + 1) * size_t(capped + 1) : 0u);
 
-        Ref<EFX::DistortEffect> distort(new EFX::DistortEffect);
+        Tree<EFX::DistortEffect> distort(new EFX::DistortEffect);
         setVariable(*distort, "Rows", count);
         EXPECT_EQ(distort->rows, capped);
         EXPECT_EQ(distort->positions.size(), capped ? size_t(capped + 1) * 25 : 0u);
 
-        Ref<EFX::BlocksEffect> blocks(new EFX::BlocksEffect);
+        Tree<EFX::BlocksEffect> blocks(new EFX::BlocksEffect);
         setVariable(*blocks, "Cols", count);
         EXPECT_EQ(blocks->blocks.size(), size_t(count > 0 ? std::min(count, 256) : 0) * 16);
 
-        Ref<EFX::DeformerEffect> deformer(new EFX::DeformerEffect);
+        Tree<EFX::DeformerEffect> deformer(new EFX::DeformerEffect);
         deformer->endTime = 2;
         setVariable(*deformer, "Cols", count);
         EXPECT_EQ(deformer->cols, capped);
@@ -210,14 +211,14 @@ TEST(GridCounts, DeformerStampCountIsCheckedAsAFloatAndCapped)
         {2, 0, 16, 0},    {0, 0.01f, 16, 0},  {0, 2, inf, 4096}, {0, 1e30f, 1e30f, 4096},
     };
     for (const auto& c : cases) {
-        Ref<EFX::DeformerEffect> held;
+        Tree<EFX::DeformerEffect> held;
         EFX::DeformerEffect& effect = *deformerOver(held, c.start, c.end);
         setVariable(effect, "Radius", 0.01f);
         setVariable(effect, "Segments", c.segments);
         EXPECT_EQ(effect.stamps.size(), c.stamps) << c.start << ".." << c.end << " at " << c.segments;
     }
     // A mesh of 512 x 512 points leaves room for fewer whole-mesh stamps.
-    Ref<EFX::DeformerEffect> held;
+    Tree<EFX::DeformerEffect> held;
     EFX::DeformerEffect& big = *deformerOver(held, 0, 100);
     setVariable(big, "Radius", 0.01f);
     setVariable(big, "Rows", 511);
@@ -276,14 +277,14 @@ struct GridDrawing : Fixture {
 
 TEST_F(GridDrawing, EachEffectShowsTheIntactPictureWhenNothingMovesIt)
 {
-    Ref<EFX::DiffusionEffect> diffusion(new EFX::DiffusionEffect);
+    Tree<EFX::DiffusionEffect> diffusion(new EFX::DiffusionEffect);
     setVariable(*diffusion, "Texture", std::string("quadrants"));
     {
         SCOPED_TRACE("diffusion of type 0");
         expectIntactPicture(*diffusion, 0);
     }
 
-    Ref<EFX::DistortEffect> distort(new EFX::DistortEffect);
+    Tree<EFX::DistortEffect> distort(new EFX::DistortEffect);
     setVariable(*distort, "Texture", std::string("quadrants"));
     setVariable(*distort, "Distort", 0.3f);
     distort->update(1); // jittered ...
@@ -301,7 +302,7 @@ TEST_F(GridDrawing, EachEffectShowsTheIntactPictureWhenNothingMovesIt)
         expectIntactPicture(*distort, 2);
     }
 
-    Ref<EFX::DeformerEffect> deformer(new EFX::DeformerEffect);
+    Tree<EFX::DeformerEffect> deformer(new EFX::DeformerEffect);
     deformer->endTime = 1;
     setVariable(*deformer, "Texture", std::string("quadrants"));
     {
@@ -309,7 +310,7 @@ TEST_F(GridDrawing, EachEffectShowsTheIntactPictureWhenNothingMovesIt)
         expectIntactPicture(*deformer, 0.5f);
     }
 
-    Ref<EFX::BlocksEffect> blocks(new EFX::BlocksEffect);
+    Tree<EFX::BlocksEffect> blocks(new EFX::BlocksEffect);
     setVariable(*blocks, "Texture", std::string("quadrants"));
     setVariable(*blocks, "Closure", 0.0f);
     setVariable(*blocks, "Outline", 0.0f);
@@ -330,19 +331,19 @@ TEST_F(GridDrawing, MovingTheMeshMovesThePicture)
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         return readScreen();
     };
-    Ref<EFX::DiffusionEffect> diffusion(new EFX::DiffusionEffect);
+    Tree<EFX::DiffusionEffect> diffusion(new EFX::DiffusionEffect);
     setVariable(*diffusion, "Texture", std::string("quadrants"));
     const Texels intact = drawn(*diffusion, 0);
     setVariable(*diffusion, "Type", 5);
     EXPECT_TRUE(drawn(*diffusion, 0) != intact) << "diffusion";
 
-    Ref<EFX::BlocksEffect> blocks(new EFX::BlocksEffect);
+    Tree<EFX::BlocksEffect> blocks(new EFX::BlocksEffect);
     setVariable(*blocks, "Texture", std::string("quadrants"));
     setVariable(*blocks, "Closure", 1.0f);
     const Texels scattered = drawn(*blocks, 0);
     EXPECT_TRUE(scattered != intact) << "blocks";
 
-    Ref<EFX::DeformerEffect> deformer(new EFX::DeformerEffect);
+    Tree<EFX::DeformerEffect> deformer(new EFX::DeformerEffect);
     deformer->endTime = 1;
     setVariable(*deformer, "Texture", std::string("quadrants"));
     setVariable(*deformer, "Operator", 1);
@@ -352,7 +353,7 @@ TEST_F(GridDrawing, MovingTheMeshMovesThePicture)
 
 TEST_F(GridDrawing, WithoutTheTextureNothingIsDrawn)
 {
-    Ref<EFX::Effect> effects[] = {Ref<EFX::Effect>(new EFX::DiffusionEffect), Ref<EFX::Effect>(new EFX::DistortEffect),
+    Tree<EFX::Effect> effects[] = {Ref<EFX::Effect>(new EFX::DiffusionEffect), Ref<EFX::Effect>(new EFX::DistortEffect),
                                   Ref<EFX::Effect>(new EFX::DeformerEffect), Ref<EFX::Effect>(new EFX::BlocksEffect)};
     for (Ref<EFX::Effect>& effect : effects) {
         effect->endTime = 1;

@@ -29,19 +29,19 @@ protected:
 };
 
 // An effect showing `scene`, found by name.
-Ref<EFX::SceneEffect> effectFor(const Ref<SG::Scene>& scene, float offset = 0)
+Tree<EFX::SceneEffect> effectFor(const Ref<SG::Scene>& scene, float offset = 0)
 {
     SG::SceneRegistry::instance().add(scene);
-    Ref<EFX::SceneEffect> effect(new EFX::SceneEffect);
+    Tree<EFX::SceneEffect> effect(new EFX::SceneEffect);
     dynamic_cast<Core::StringVariable*>(effect->getVariable("Scene").get())->setValue(scene->name());
     dynamic_cast<Core::FloatVariable*>(effect->getVariable("Time Offset").get())->setValue(offset);
     effect->createResources();
     return effect;
 }
 
-Ref<SG::DirectionalLight> light(float r, float g, float b, const Vector3& rotation = {})
+Tree<SG::DirectionalLight> light(float r, float g, float b, const Vector3& rotation = {})
 {
-    Ref<SG::DirectionalLight> made(new SG::DirectionalLight);
+    Tree<SG::DirectionalLight> made(new SG::DirectionalLight);
     made->diffuse[0] = r;
     made->diffuse[1] = g;
     made->diffuse[2] = b;
@@ -53,9 +53,9 @@ Ref<SG::DirectionalLight> light(float r, float g, float b, const Vector3& rotati
 // 64 units across the 64-pixel window.
 Ref<SG::Scene> litQuad(const std::string& name, float size, float z, const Ref<SG::Node>& sun, bool lit = true)
 {
-    Ref<SG::Model> quad = SceneFixtures::model("quad", SceneFixtures::quadMesh("quad", size, size), {0, 0, z});
+    Tree<SG::Model> quad = SceneFixtures::model("quad", SceneFixtures::quadMesh("quad", size, size), {0, 0, z});
     quad->lit = lit;
-    Ref<SG::Scene> scene = SceneFixtures::scene(name, {quad, sun, SceneFixtures::orthoCamera("eye", 64, 64, {0, 0, 5})});
+    Tree<SG::Scene> scene = SceneFixtures::scene(name, {quad, sun, SceneFixtures::orthoCamera("eye", 64, 64, {0, 0, 5})});
     scene->addCamera("eye", 0);
     return scene;
 }
@@ -66,7 +66,7 @@ TEST_F(SceneEffectGL, LightsModelsThroughTheSceneLights)
 {
     struct Case {
         const char* what;
-        Ref<SG::Node> sun;
+        Tree<SG::Node> sun;
         bool lit;
         int minR, maxR, minG, maxG;
     };
@@ -80,7 +80,7 @@ TEST_F(SceneEffectGL, LightsModelsThroughTheSceneLights)
     };
     for (const Case& c : cases) {
         renderer().clearBuffers(3);
-        Ref<EFX::SceneEffect> effect = effectFor(litQuad("lit", 32, 0, c.sun, c.lit));
+        Tree<EFX::SceneEffect> effect = effectFor(litQuad("lit", 32, 0, c.sun, c.lit));
         effect->draw(&renderer(), 1);
         const GLTestContext::Pixel p = readPixel(32, 32);
         EXPECT_GE(p.r, c.minR) << c.what;
@@ -103,8 +103,8 @@ TEST_F(SceneEffectGL, TwoSceneEffectsOfOneFrameShareTheDepthBuffer)
     for (const Case& c : cases) {
         renderer().clearBuffers(3);
         // The first a small red quad, the second a large green one.
-        Ref<EFX::SceneEffect> first = effectFor(litQuad("first", 32, c.firstZ, light(1, 0, 0)));
-        Ref<EFX::SceneEffect> second = effectFor(litQuad("second", 60, c.secondZ, light(0, 1, 0)));
+        Tree<EFX::SceneEffect> first = effectFor(litQuad("first", 32, c.firstZ, light(1, 0, 0)));
+        Tree<EFX::SceneEffect> second = effectFor(litQuad("second", 60, c.secondZ, light(0, 1, 0)));
         first->draw(&renderer(), 1);
         second->draw(&renderer(), 1);
         const GLTestContext::Pixel centre = readPixel(32, 32);
@@ -161,7 +161,7 @@ TEST_F(SceneEffectGL, LeavesTheGLStateAsItFoundIt)
         return state;
     };
     const std::vector<float> before = snapshot();
-    Ref<EFX::SceneEffect> effect = effectFor(litQuad("s", 32, 0, light(1, 0, 0)));
+    Tree<EFX::SceneEffect> effect = effectFor(litQuad("s", 32, 0, light(1, 0, 0)));
     effect->draw(&renderer(), 1);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_EQ(snapshot(), before);
@@ -171,12 +171,12 @@ TEST_F(SceneEffectGL, LeavesTheGLStateAsItFoundIt)
 
 TEST_F(SceneEffectGL, UpdatesItsSceneOnceAtTheTrackTimePlusItsOffset)
 {
-    Ref<SG::Node> node(new SG::Group);
+    Tree<SG::Node> node(new SG::Group);
     Ref<SceneFixtures::RecordingController> controller(new SceneFixtures::RecordingController);
     node->addController(controller);
-    Ref<SG::Scene> scene = SceneFixtures::scene("s", {node});
-    Ref<EFX::SceneEffect> first = effectFor(scene, 2.5f);
-    Ref<EFX::SceneEffect> second = effectFor(scene, 2.5f);
+    Tree<SG::Scene> scene = SceneFixtures::scene("s", {node});
+    Tree<EFX::SceneEffect> first = effectFor(scene, 2.5f);
+    Tree<EFX::SceneEffect> second = effectFor(scene, 2.5f);
     ASSERT_EQ(first->scene.get(), scene.get());
 
     first->draw(&renderer(), 10);
@@ -203,7 +203,7 @@ TEST(SceneEffect, WritesTheSceneItHoldsOrTheNameItWasReadWith)
     EXPECT_FALSE(read->scene);
     EXPECT_EQ(SceneFixtures::objectBytes(*read), bytes) << "a missing scene keeps its name";
 
-    Ref<SG::Scene> scene = SceneFixtures::scene("loaded", {});
+    Tree<SG::Scene> scene = SceneFixtures::scene("loaded", {});
     SG::SceneRegistry::instance().add(scene);
     dynamic_cast<Core::StringVariable*>(read->getVariable("Scene").get())->setValue(std::string("loaded"));
     EXPECT_EQ(read->scene.get(), scene.get()) << "the scene name rebuilds the effect";

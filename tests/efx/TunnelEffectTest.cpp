@@ -1,5 +1,6 @@
 // The tunnel: the tube it builds, how the update reshapes it, and what its
 // drawing shows and leaves behind.
+#include "Tree.h"
 #include "PostProcessFixture.h"
 #include "efx/TunnelEffect.h"
 #include "rend/Registries.h"
@@ -45,9 +46,9 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr double kTwoPi = 6.283185307179586;
 
 // A tunnel with a texture to find, built with `rows` x `cols` vertices.
-Ref<EFX::TunnelEffect> tunnel(int rows, int cols, const std::string& textureName = "tube")
+Tree<EFX::TunnelEffect> tunnel(int rows, int cols, const std::string& textureName = "tube")
 {
-    Ref<EFX::TunnelEffect> effect(new EFX::TunnelEffect);
+    Tree<EFX::TunnelEffect> effect(new EFX::TunnelEffect);
     setVariable(*effect, "Rows", rows);
     setVariable(*effect, "Cols", cols);
     setVariable(*effect, "Texture", textureName);

@@ -1,3 +1,4 @@
+#include "Tree.h"
 #include "SceneFixtures.h"
 #include "anim/Variable.h"
 #include "efx/AllClasses.h"
@@ -53,9 +54,9 @@ void setVariables(Core::VariableMap& map, const std::vector<Setting>& settings)
     }
 }
 
-Ref<SG::Controller> controller(const std::string& className, const std::vector<Setting>& settings)
+Tree<SG::Controller> controller(const std::string& className, const std::vector<Setting>& settings)
 {
-    Ref<SG::Controller> made = refCast<SG::Controller>(CreatorRegistry::instance().create(className));
+    Tree<SG::Controller> made = refCast<SG::Controller>(CreatorRegistry::instance().create(className));
     EXPECT_TRUE(made) << className;
     if (made)
         setVariables(*made, settings);
@@ -64,9 +65,9 @@ Ref<SG::Controller> controller(const std::string& className, const std::vector<S
 
 // A deformable mesh holding `points` (normals +Z) with one face over the
 // first three, as a model keeping its rest pose.
-Ref<SG::Model> deformableModel(const std::vector<Vector3>& points)
+Tree<SG::Model> deformableModel(const std::vector<Vector3>& points)
 {
-    Ref<SG::Mesh> mesh(new SG::Mesh);
+    Tree<SG::Mesh> mesh(new SG::Mesh);
     mesh->setName("soft.msh");
     for (const Vector3& point : points)
         mesh->vertices().push_back({point, {0, 0, 1}, 0, 0});
@@ -93,7 +94,7 @@ std::vector<Vector3> positions(const SG::Model& model)
 std::vector<Vector3> deformed(const std::string& className, const std::vector<Setting>& settings,
                               const std::vector<Vector3>& points, float time = 0.0f)
 {
-    Ref<SG::Model> model = deformableModel(points);
+    Tree<SG::Model> model = deformableModel(points);
     model->addController(controller(className, settings));
     model->update(time);
     std::vector<Vector3> result = positions(*model);
@@ -232,7 +233,7 @@ TEST_F(Deformers, TwistAndVortexKeepTheDistanceToTheAxisAndBendMakesTheAxisACirc
 
 TEST_F(Deformers, BelowTheBendThresholdNothingIsTouchedNotEvenTheNormals)
 {
-    Ref<SG::Model> model = deformableModel({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    Tree<SG::Model> model = deformableModel({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
     model->addController(controller("BendController", {integer("Axis", 2), real("Radius", 2), real("Angle", 0.00005f)}));
     model->mesh()->vertices()[0].normal = {7, 7, 7};
     model->update(0);
@@ -244,7 +245,7 @@ TEST_F(Deformers, NormalsAndFacePlanesFollowTheDeformation)
 {
     // A pole lifts the corner at the centre more than the other two, which
     // tilts the face away from +Z.
-    Ref<SG::Model> model = deformableModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    Tree<SG::Model> model = deformableModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
     model->addController(
         controller("Pole1DController", {real("Radius", 2), real("Factor", 1), vector("Direction", {0, 0, 1})}));
     model->update(0);
@@ -267,7 +268,7 @@ TEST_F(Deformers, DoNothingWithoutAModelWithARestoredChangeableMesh)
     const std::vector<Vector3> points = {{0, 2, 0}, {1, 1, 0}, {0, 1, 1}};
 
     // A static mesh.
-    Ref<SG::Model> still = deformableModel(points);
+    Tree<SG::Model> still = deformableModel(points);
     still->mesh()->setFlags(SG::Mesh::kNormals | SG::Mesh::kStatic | SG::Mesh::kDeformable);
     still->setMesh(Ref<SG::Mesh>(still->mesh()));
     still->addController(controller("BendController", bend));
@@ -275,7 +276,7 @@ TEST_F(Deformers, DoNothingWithoutAModelWithARestoredChangeableMesh)
     EXPECT_EQ(positions(*still), points);
 
     // A mesh without a rest pose to return to: it would compound.
-    Ref<SG::Model> restless = deformableModel(points);
+    Tree<SG::Model> restless = deformableModel(points);
     restless->mesh()->setFlags(SG::Mesh::kNormals);
     restless->addController(controller("BendController", bend));
     restless->update(0);
@@ -283,13 +284,13 @@ TEST_F(Deformers, DoNothingWithoutAModelWithARestoredChangeableMesh)
     EXPECT_EQ(positions(*restless), points);
 
     // A group.
-    Ref<SG::Node> group(new SG::Group);
-    Ref<SG::Controller> onGroup = controller("BendController", bend);
+    Tree<SG::Node> group(new SG::Group);
+    Tree<SG::Controller> onGroup = controller("BendController", bend);
     group->addController(onGroup);
     group->update(0);
 
     // With a rest pose, frames do not pile up.
-    Ref<SG::Model> model = deformableModel(points);
+    Tree<SG::Model> model = deformableModel(points);
     model->addController(controller("BendController", bend));
     model->update(0);
     const std::vector<Vector3> once = positions(*model);
@@ -360,8 +361,8 @@ TEST_F(Deformers, PerlinDisplacesByTheNoiseAndEndsWithAnInfiniteFrequency)
 
 TEST_F(Deformers, TransformControllerDrivesItsNode)
 {
-    Ref<SG::Node> node(new SG::Group);
-    Ref<SG::Controller> transform = controller(
+    Tree<SG::Node> node(new SG::Group);
+    Tree<SG::Controller> transform = controller(
         "TransformController", {vector("Position", {1, 2, 3}), vector("PivotPoint", {0.5f, 0, 0}),
                                 vector("Rotation", {0, 0, kPi / 2}), vector("Scale", {2, 2, 2})});
     node->addController(transform);
@@ -375,7 +376,7 @@ TEST_F(Deformers, TransformControllerDrivesItsNode)
     expectNear(node->worldMatrix().transformPoint({0.5f, 0, 0}), {1.5f, 2, 3}, "pivot");
 
     // Defaults: at the origin, unit scale.
-    Ref<SG::Node> plain(new SG::Group);
+    Tree<SG::Node> plain(new SG::Group);
     plain->setScale({5, 5, 5});
     plain->addController(controller("TransformController", {}));
     plain->update(0);
@@ -385,8 +386,8 @@ TEST_F(Deformers, TransformControllerDrivesItsNode)
 
 TEST_F(Deformers, FieldOfViewControllerDrivesOnlyAPerspectiveCamera)
 {
-    Ref<SG::PerspectiveCamera> camera(new SG::PerspectiveCamera);
-    Ref<SG::Controller> fov = controller("FieldOfViewController", {});
+    Tree<SG::PerspectiveCamera> camera(new SG::PerspectiveCamera);
+    Tree<SG::Controller> fov = controller("FieldOfViewController", {});
     camera->addController(fov);
     camera->update(0);
     EXPECT_FLOAT_EQ(camera->fieldOfView, 45.0f) << "the default";
@@ -400,7 +401,7 @@ TEST_F(Deformers, FieldOfViewControllerDrivesOnlyAPerspectiveCamera)
     camera->update(0);
     EXPECT_FLOAT_EQ(camera->fieldOfView, 179.0f) << "a NaN angle leaves the camera as it was";
 
-    Ref<SG::OrthographicCamera> ortho = SceneFixtures::orthoCamera("o", 10, 20, {0, 0, 0});
+    Tree<SG::OrthographicCamera> ortho = SceneFixtures::orthoCamera("o", 10, 20, {0, 0, 0});
     ortho->addController(controller("FieldOfViewController", {real("Field Of View", 30)}));
     ortho->update(0);
     EXPECT_FLOAT_EQ(ortho->width, 10.0f);
@@ -439,7 +440,7 @@ TEST_F(Deformers, VariablesCarryTheirNamesDescriptionsDefaultsAndFlags)
         {"MeltController", "Melt", "Size", "scale", 1, false},
     };
     for (const Expected& e : table) {
-        Ref<SG::Controller> made = controller(e.className, {});
+        Tree<SG::Controller> made = controller(e.className, {});
         EXPECT_EQ(made->name(), e.controllerName);
         Ref<Core::Variable> variable = made->getVariable(e.variable);
         ASSERT_TRUE(variable) << e.className << " " << e.variable;

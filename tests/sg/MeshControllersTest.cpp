@@ -41,7 +41,7 @@ Ref<Math::Envelope> ramp(float t0, float v0, float t1, float v1)
 // and 3 on the right. Deformable unless `isStatic`.
 Ref<SG::Mesh> strip(const std::string& name, bool isStatic = false)
 {
-    Ref<SG::Mesh> mesh = SG::meshFromGeometry(SG::makeGrid(2, 1, 32, 16), name);
+    Tree<SG::Mesh> mesh = SG::meshFromGeometry(SG::makeGrid(2, 1, 32, 16), name);
     if (!isStatic)
         mesh->setFlags(SG::Mesh::kNormals | SG::Mesh::kTexCoords | SG::Mesh::kDeformable);
     return mesh;
@@ -139,10 +139,10 @@ TEST_F(MeshControllers, MorphBlendsBetweenTargetsByAmount)
         {"a short target: the common vertices blend", 2, 4, 1.0f, 2.0f, 4},
     };
     for (const Case& c : cases) {
-        Ref<SG::Mesh> mesh = strip("m");
+        Tree<SG::Mesh> mesh = strip("m");
         const std::vector<Vector3> before = positionsOf(*mesh);
         Tree<SG::Model> model = SceneFixtures::model("model", mesh, {});
-        Ref<SG::MorphController> morph(new SG::MorphController);
+        Tree<SG::MorphController> morph(new SG::MorphController);
         for (int k = 0; k < c.targets; ++k)
             morph->addTarget("t", target(k, k == c.targets - 1 && c.shortLength ? c.shortLength : 6));
         refCast<Core::FloatVariable>(morph->getVariable("Amount"))->setValue(c.amount);
@@ -182,11 +182,11 @@ TEST_F(MeshControllers, MorphTargetsSurviveTheStream)
 TEST_F(MeshControllers, WithoutAModelOrWithAStaticMeshNothingChanges)
 {
     auto makeAll = []() {
-        Ref<SG::BevelController> bevel(new SG::BevelController);
+        Tree<SG::BevelController> bevel(new SG::BevelController);
         bevel->keepItem(2, constant(3), constant(1), {1, 1, 1});
-        Ref<SG::ExtrudeController> extrude(new SG::ExtrudeController);
+        Tree<SG::ExtrudeController> extrude(new SG::ExtrudeController);
         extrude->keepItem(2, constant(3), {0, 1, 0});
-        Ref<SG::MorphController> morph(new SG::MorphController);
+        Tree<SG::MorphController> morph(new SG::MorphController);
         morph->addTarget("a", std::vector<SG::MeshVertex>(6));
         morph->addTarget("b", std::vector<SG::MeshVertex>(6));
         refCast<Core::FloatVariable>(morph->getVariable("Amount"))->setValue(0.5f);
@@ -199,7 +199,7 @@ TEST_F(MeshControllers, WithoutAModelOrWithAStaticMeshNothingChanges)
 
     Tree<SG::Group> group(new SG::Group);
     group->setRotation({0.5f, 0, 0});
-    Ref<SG::Mesh> mesh = strip("static", true);
+    Tree<SG::Mesh> mesh = strip("static", true);
     const std::vector<Vector3> before = positionsOf(*mesh);
     Tree<SG::Model> model = SceneFixtures::model("model", mesh, {});
     model->setRotation({0.5f, 0, 0});
@@ -219,11 +219,11 @@ TEST_F(MeshControllers, BevelAndExtrudeFollowTheirExamples)
 {
     // A bevel with vector (0, 0, 1), offset 0 and scale 1 puts the copies on
     // the Z axis; an extrusion of 0 leaves the face where it was.
-    Ref<SG::Mesh> mesh = strip("m");
+    Tree<SG::Mesh> mesh = strip("m");
     mesh->vertices()[5].position.z = 2.0f; // a corner of face 2
     Tree<SG::Model> model = SceneFixtures::model("model", mesh, {});
-    Ref<SG::BevelController> bevel(new SG::BevelController);
-    Ref<SG::ExtrudeController> extrude(new SG::ExtrudeController);
+    Tree<SG::BevelController> bevel(new SG::BevelController);
+    Tree<SG::ExtrudeController> extrude(new SG::ExtrudeController);
     model->addController(bevel);
     model->addController(extrude);
     EXPECT_EQ(bevel->addItem(9, constant(0), constant(1), {0, 0, 1}), -1);
@@ -266,7 +266,7 @@ TEST_F(MeshControllers, LagControllersShowTheRotationLaterFurtherOut)
         {"lag rate 0 leaves everything", true, 0, 0.0f},
     };
     for (const Case& c : cases) {
-        Ref<SG::Mesh> mesh = strip("m");
+        Tree<SG::Mesh> mesh = strip("m");
         std::vector<SG::MeshVertex>& vertices = mesh->vertices();
         vertices[0].position = {4, 0, 0};
         vertices[1].position = {0, 0, 4}; // the same distance: shares the lagged pose
@@ -277,7 +277,7 @@ TEST_F(MeshControllers, LagControllersShowTheRotationLaterFurtherOut)
         Ref<DrivingController> driving(new DrivingController);
         driving->envelopes["Rotation"]->setComponent(0, ramp(0, 0, 10, 10));
         driving->envelopes["Position"]->setComponent(0, ramp(0, 0, 10, 20)); // x(t) = 2t
-        Ref<SG::LagController> lag;
+        Tree<SG::LagController> lag;
         if (c.lazy)
             lag = Ref<SG::LagController>(new SG::LazyPointsController);
         else
@@ -343,13 +343,13 @@ TEST_F(MeshControllersGL, StoredBevelAndExtrudeItemsSurviveLoadingAndMoveTheDraw
     // a camera that maps one unit to one pixel. Both items lift it by 16.
     struct Case {
         const char* what;
-        Ref<SG::Controller> controller;
+        Tree<SG::Controller> controller;
         int movedX, movedY; // a pixel inside the moved quad
     };
     // The bevel pushes by 16 along (1, 1, 0) and scales by (1, 1, 0): up
     // and right. The extrusion pushes by 8 along (0, 2, 0): up.
-    Ref<SG::BevelController> bevel(new SG::BevelController);
-    Ref<SG::ExtrudeController> extrude(new SG::ExtrudeController);
+    Tree<SG::BevelController> bevel(new SG::BevelController);
+    Tree<SG::ExtrudeController> extrude(new SG::ExtrudeController);
     for (uint32_t face : {2u, 3u}) {
         bevel->keepItem(face, ramp(0, 0, 1, 16), constant(1), {1, 1, 0});
         extrude->keepItem(face, ramp(0, 0, 1, 8), {0, 2, 0});
@@ -363,7 +363,7 @@ TEST_F(MeshControllersGL, StoredBevelAndExtrudeItemsSurviveLoadingAndMoveTheDraw
         stored->addController(c.controller);
         stored->lit = false;
         std::istringstream in(SceneFixtures::objectBytes(*stored));
-        Ref<SG::Model> model = refCast<SG::Model>(CreatorRegistry::instance().readObject(in));
+        Tree<SG::Model> model = refCast<SG::Model>(CreatorRegistry::instance().readObject(in));
         ASSERT_TRUE(model && model->mesh()) << c.what;
         Tree<SG::Scene> scene =
             SceneFixtures::scene("s", {model, SceneFixtures::orthoCamera("eye", 64, 64, {0, 0, 5})});

@@ -50,7 +50,7 @@ SG::Particle particleAt(const Vector3& position, float life)
 TEST_F(ParticlesGL, EveryStyleDrawsTheLivingAndNeverTheDead)
 {
     const Vector3 first(-0.5f, -0.5f, 0), second(0.5f, -0.5f, 0), dead(0.0f, 0.5f, 0);
-    Ref<SG::Mesh> quad = SceneFixtures::quadMesh("particle-quad.msh", 1, 1);
+    Tree<SG::Mesh> quad = SceneFixtures::quadMesh("particle-quad.msh", 1, 1);
     struct Case {
         uint16_t style;
         bool instances;
@@ -93,7 +93,7 @@ TEST_F(ParticlesGL, AnEmitterFillsTheScreenWithQuadsInItsColour)
     // Simulated, then drawn: a sphere emitter's burst shows as blue quads
     // around the origin.
     Tree<SG::Group> root(new SG::Group);
-    Ref<SG::SphereEmitter> emitter(new SG::SphereEmitter);
+    Tree<SG::SphereEmitter> emitter(new SG::SphereEmitter);
     emitter->props.flags = SG::ParticleEmitterProps::kBurst;
     emitter->props.rate = 40.0f;
     emitter->props.sizeBase = 0.5f;
@@ -104,7 +104,7 @@ TEST_F(ParticlesGL, AnEmitterFillsTheScreenWithQuadsInItsColour)
     const float blue[4] = {0, 0, 1, 1};
     std::copy(blue, blue + 4, emitter->props.colour);
     emitter->createResources(); // a burst owes its whole rate
-    Ref<SG::Particles> particles(new SG::Particles);
+    Tree<SG::Particles> particles(new SG::Particles);
     root->addChild(emitter);
     root->addChild(particles);
     particles->addEmitter(emitter);

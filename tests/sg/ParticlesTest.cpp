@@ -292,10 +292,10 @@ TEST(ParticleSystem, SpawnsWhatIsOwedInSinglePrecision)
     // in place first), 0.5 stays owed.
     {
         Tree<SG::Group> root(new SG::Group);
-        Ref<SG::SphereEmitter> emitter(new SG::SphereEmitter);
+        Tree<SG::SphereEmitter> emitter(new SG::SphereEmitter);
         emitter->props.rate = 10.0f;
         emitter->props.lifeBase = 0.1f;
-        Ref<SG::Particles> particles(new SG::Particles);
+        Tree<SG::Particles> particles(new SG::Particles);
         root->addChild(emitter);
         root->addChild(particles);
         particles->addEmitter(emitter);
@@ -319,10 +319,10 @@ TEST(ParticleSystem, SpawnsWhatIsOwedInSinglePrecision)
     for (const Case& c : {Case{10.0f, 1.0f / 60.0f, 60}, Case{30.0f, 1.0f / 60.0f, 600}, Case{7.0f, 0.1f, 30},
                           Case{1000.0f, 1.0f / 144.0f, 100}}) {
         Tree<SG::Group> root(new SG::Group);
-        Ref<SG::NewtonEmitter> emitter(new SG::NewtonEmitter);
+        Tree<SG::NewtonEmitter> emitter(new SG::NewtonEmitter);
         emitter->props.rate = c.rate;
         emitter->props.flags = 0;
-        Ref<SG::Particles> particles(new SG::Particles);
+        Tree<SG::Particles> particles(new SG::Particles);
         root->addChild(emitter);
         particles->addEmitter(emitter);
         float owed = 0.0f;
@@ -349,9 +349,9 @@ TEST(ParticleSystem, AnyPendingCountEndsAtThePoolCap)
                           std::numeric_limits<float>::infinity(), 262144.75f};
     for (float pending : huge) {
         Tree<SG::Group> root(new SG::Group);
-        Ref<SG::NewtonEmitter> emitter(new SG::NewtonEmitter);
+        Tree<SG::NewtonEmitter> emitter(new SG::NewtonEmitter);
         emitter->props.pending = pending;
-        Ref<SG::Particles> particles(new SG::Particles);
+        Tree<SG::Particles> particles(new SG::Particles);
         root->addChild(emitter);
         particles->addEmitter(emitter);
         particles->step(0.016f);
@@ -366,10 +366,10 @@ TEST(ParticleSystem, AnyPendingCountEndsAtThePoolCap)
     }
     // At the cap, respawning in place still recycles the dead.
     Tree<SG::Group> root(new SG::Group);
-    Ref<SG::SphereEmitter> emitter(new SG::SphereEmitter);
+    Tree<SG::SphereEmitter> emitter(new SG::SphereEmitter);
     emitter->props.pending = float(SG::Particles::kMaxParticles) + 8.0f;
     emitter->props.lifeBase = 0.01f;
-    Ref<SG::Particles> particles(new SG::Particles);
+    Tree<SG::Particles> particles(new SG::Particles);
     root->addChild(emitter);
     particles->addEmitter(emitter);
     particles->step(0.0f);
@@ -385,17 +385,17 @@ TEST(ParticleSystem, AnyPendingCountEndsAtThePoolCap)
 TEST(ParticleOperators, ForceToVelocityRunsLastAndNewestOperatorsFirst)
 {
     Tree<SG::Group> root(new SG::Group);
-    Ref<SG::ForceToVelocity> integrate(new SG::ForceToVelocity);
+    Tree<SG::ForceToVelocity> integrate(new SG::ForceToVelocity);
     integrate->setName("integrate");
-    Ref<SG::RadialForce> push(new SG::RadialForce);
+    Tree<SG::RadialForce> push(new SG::RadialForce);
     push->setName("push");
     push->radius = 2.0f; // reaches a plain distance below 4
     push->strength = 3.0f;
-    Ref<SG::Force> wind(new SG::Force);
+    Tree<SG::Force> wind(new SG::Force);
     wind->setName("wind");
-    Ref<SG::NewtonEmitter> holder(new SG::NewtonEmitter);
+    Tree<SG::NewtonEmitter> holder(new SG::NewtonEmitter);
     holder->setName("holder");
-    Ref<SG::Particles> particles(new SG::Particles);
+    Tree<SG::Particles> particles(new SG::Particles);
     for (const Ref<SG::Node>& node : std::vector<Ref<SG::Node>>{integrate, push, wind, holder, particles})
         root->addChild(node);
     root->update(0.0f);
@@ -453,7 +453,7 @@ TEST(ParticleOperators, ForceToVelocityRunsLastAndNewestOperatorsFirst)
 TEST(ParticleOperators, ReflectionsMirrorAndABounceOfZeroKills)
 {
     Tree<SG::Group> root(new SG::Group);
-    Ref<SG::ReflectionPlane> floor(new SG::ReflectionPlane);
+    Tree<SG::ReflectionPlane> floor(new SG::ReflectionPlane);
     root->addChild(floor);
     root->update(0.0f); // normal (0, 1, 0) through the origin
 
@@ -469,9 +469,9 @@ TEST(ParticleOperators, ReflectionsMirrorAndABounceOfZeroKills)
     EXPECT_FLOAT_EQ(pool[0].energy, 1.0f - 0.05f);
 
     // Bounce 0 kills, also in a frame of no time (0 / 0 would be NaN energy).
-    Ref<SG::SphereEmitter> emitter(new SG::SphereEmitter);
+    Tree<SG::SphereEmitter> emitter(new SG::SphereEmitter);
     root->addChild(emitter);
-    Ref<SG::ReflectionSphere> ball(new SG::ReflectionSphere);
+    Tree<SG::ReflectionSphere> ball(new SG::ReflectionSphere);
     root->addChild(ball);
     root->update(0.0f);
     for (float dt : {0.0f, 0.1f}) {
@@ -512,11 +512,11 @@ TEST(ParticleSystem, EmptyPoolBoundsSitAtTheOriginAndDeadRecordsStayInTheBox)
 TEST(ParticleSystem, StepsOncePerFrameHoweverOftenTheSceneUpdates)
 {
     FixedClock clock(0.5);
-    Ref<SG::Scene> scene = SceneFixtures::scene("s", {});
-    Ref<SG::NewtonEmitter> emitter(new SG::NewtonEmitter);
+    Tree<SG::Scene> scene = SceneFixtures::scene("s", {});
+    Tree<SG::NewtonEmitter> emitter(new SG::NewtonEmitter);
     emitter->setName("e");
     emitter->props.rate = 4.0f;
-    Ref<SG::Particles> particles(new SG::Particles);
+    Tree<SG::Particles> particles(new SG::Particles);
     particles->addEmitter(emitter);
     scene->root()->addChild(emitter);
     scene->root()->addChild(particles);

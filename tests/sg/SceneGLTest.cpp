@@ -1,3 +1,4 @@
+#include "Tree.h"
 #include "GLTestContext.h"
 #include "SceneFixtures.h"
 #include "rend/Shader.h"
@@ -95,9 +96,9 @@ TEST_F(SceneGL, OrthographicCameraMapsAQuadOntoItsPixels)
     };
     for (const Case& c : cases) {
         renderer().clearBuffers(3);
-        Ref<SG::Model> model = SceneFixtures::model("quad", SceneFixtures::quadMesh("quad", c.quadSize, c.quadSize),
+        Tree<SG::Model> model = SceneFixtures::model("quad", SceneFixtures::quadMesh("quad", c.quadSize, c.quadSize),
                                                     c.modelAt);
-        Ref<SG::Scene> scene =
+        Tree<SG::Scene> scene =
             SceneFixtures::scene("s", {model, SceneFixtures::orthoCamera("eye", c.cameraSize, c.cameraSize, c.cameraAt)});
         scene->addCamera("eye", 0);
         draw(*scene);
@@ -107,10 +108,10 @@ TEST_F(SceneGL, OrthographicCameraMapsAQuadOntoItsPixels)
 
 TEST_F(SceneGL, DeformedModelDrawsItsMovedVertices)
 {
-    Ref<SG::Mesh> mesh = SceneFixtures::quadMesh("soft", 16, 16);
+    Tree<SG::Mesh> mesh = SceneFixtures::quadMesh("soft", 16, 16);
     mesh->setFlags(SG::Mesh::kNormals | SG::Mesh::kDeformable);
-    Ref<SG::Model> model = SceneFixtures::model("quad", mesh, {0, 0, 0});
-    Ref<SG::Scene> scene = SceneFixtures::scene("s", {model, SceneFixtures::orthoCamera("eye", 64, 64, {0, 0, 5})});
+    Tree<SG::Model> model = SceneFixtures::model("quad", mesh, {0, 0, 0});
+    Tree<SG::Scene> scene = SceneFixtures::scene("s", {model, SceneFixtures::orthoCamera("eye", 64, 64, {0, 0, 5})});
     scene->addCamera("eye", 0);
     renderer().clearBuffers(3);
     draw(*scene);
@@ -118,7 +119,7 @@ TEST_F(SceneGL, DeformedModelDrawsItsMovedVertices)
 
     // The taper doubles the width at the top edge (y = 8) and keeps the
     // bottom edge: at y = 6 the quad reaches x = +-14.
-    Ref<SG::Taper1DController> taper(new SG::Taper1DController);
+    Tree<SG::Taper1DController> taper(new SG::Taper1DController);
     dynamic_cast<Core::FloatVariable&>(*taper->getVariable("Radius")).setValue(8.0f);
     dynamic_cast<Core::FloatVariable&>(*taper->getVariable("Factor")).setValue(2.0f);
     model->addController(taper);
@@ -132,12 +133,12 @@ TEST_F(SceneGL, DeformedModelDrawsItsMovedVertices)
 
 TEST_F(SceneGL, ArrayDrawsItsCopiesAlongWorldAxesAndKeepsTheMatrixStack)
 {
-    Ref<SG::Array> array(new SG::Array);
+    Tree<SG::Array> array(new SG::Array);
     array->setMesh(SceneFixtures::quadMesh("tile", 8, 8));
     array->counts[0] = 2;
     array->spacing = {20, 1, 1};
     array->setScale({2, 2, 2}); // the copies' offsets ignore it; each copy is scaled
-    Ref<SG::Scene> scene = SceneFixtures::scene("s", {array, SceneFixtures::orthoCamera("eye", 64, 64, {0, 0, 5})});
+    Tree<SG::Scene> scene = SceneFixtures::scene("s", {array, SceneFixtures::orthoCamera("eye", 64, 64, {0, 0, 5})});
     scene->addCamera("eye", 0);
     GLint depthBefore = 0;
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
@@ -162,14 +163,14 @@ TEST_F(SceneGL, ArrayDrawsItsCopiesAlongWorldAxesAndKeepsTheMatrixStack)
 
 TEST_F(SceneGL, BillboardAndLightSpriteFaceTheCamera)
 {
-    Ref<SG::Billboard> billboard(new SG::Billboard);
+    Tree<SG::Billboard> billboard(new SG::Billboard);
     billboard->mode = 2;
     billboard->width = 8; // half extents
     billboard->height = 4;
     billboard->lit = false;
     billboard->setPosition({-16, 0, 0});
     billboard->setRotation({0.7f, 0.3f, 0}); // turned, yet it faces the camera
-    Ref<SG::PointLight> light(new SG::PointLight);
+    Tree<SG::PointLight> light(new SG::PointLight);
     light->range = 6;
     light->diffuse[0] = 0;
     light->diffuse[2] = 0;
@@ -177,7 +178,7 @@ TEST_F(SceneGL, BillboardAndLightSpriteFaceTheCamera)
     light->lit = false;
     light->setSpriteShader(Ref<Rend::Shader>(new Rend::Shader("glow")));
     light->setPosition({16, 0, 0});
-    Ref<SG::Scene> scene =
+    Tree<SG::Scene> scene =
         SceneFixtures::scene("s", {billboard, light, SceneFixtures::orthoCamera("eye", 64, 64, {0, 0, 5})});
     scene->addCamera("eye", 0);
     draw(*scene);
@@ -193,7 +194,7 @@ TEST_F(SceneGL, BillboardAndLightSpriteFaceTheCamera)
 TEST_F(SceneGL, DamagedCamerasAndLightsRaiseNoGLErrorAndKeepTheFrustumFinite)
 {
     auto perspective = [](float nearPlane, float farPlane, float fieldOfView) {
-        Ref<SG::PerspectiveCamera> camera(new SG::PerspectiveCamera);
+        Tree<SG::PerspectiveCamera> camera(new SG::PerspectiveCamera);
         camera->nearPlane = nearPlane;
         camera->farPlane = farPlane;
         camera->fieldOfView = fieldOfView;
@@ -205,17 +206,17 @@ TEST_F(SceneGL, DamagedCamerasAndLightsRaiseNoGLErrorAndKeepTheFrustumFinite)
                                      SceneFixtures::orthoCamera("o", nan, -0.0f, {0, 0, 0})};
     for (const Ref<SG::Node>& camera : cameras) {
         camera->setName("eye");
-        Ref<SG::SpotLight> spot(new SG::SpotLight);
+        Tree<SG::SpotLight> spot(new SG::SpotLight);
         spot->cutoff = 120;
         spot->exponent = 500;
         spot->attenuation[0] = -1;
         spot->attenuation[1] = nan;
-        Ref<SG::PointLight> point(new SG::PointLight);
+        Tree<SG::PointLight> point(new SG::PointLight);
         point->range = 0;
-        Ref<SG::PointLight> negative(new SG::PointLight);
+        Tree<SG::PointLight> negative(new SG::PointLight);
         negative->range = -3;
-        Ref<SG::Model> model = SceneFixtures::model("quad", SceneFixtures::quadMesh("quad", 2, 2), {0, 0, -3});
-        Ref<SG::Scene> scene = SceneFixtures::scene("s", {camera, spot, point, negative, model});
+        Tree<SG::Model> model = SceneFixtures::model("quad", SceneFixtures::quadMesh("quad", 2, 2), {0, 0, -3});
+        Tree<SG::Scene> scene = SceneFixtures::scene("s", {camera, spot, point, negative, model});
         scene->addCamera("eye", 0);
         while (glGetError() != GL_NO_ERROR) {
         }
@@ -235,7 +236,7 @@ TEST_F(SceneGL, DamagedCamerasAndLightsRaiseNoGLErrorAndKeepTheFrustumFinite)
 TEST_F(SceneGL, SceneWithoutCameraCullsAgainstTheMatricesInUse)
 {
     // The renderer's frustum looks far away...
-    Ref<SG::OrthographicCamera> elsewhere = SceneFixtures::orthoCamera("elsewhere", 10, 10, {1000, 1000, 0});
+    Tree<SG::OrthographicCamera> elsewhere = SceneFixtures::orthoCamera("elsewhere", 10, 10, {1000, 1000, 0});
     elsewhere->update(0);
     renderer().setCamera(elsewhere.get());
     // ...while the matrices in use see the model.
@@ -245,8 +246,8 @@ TEST_F(SceneGL, SceneWithoutCameraCullsAgainstTheMatricesInUse)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
-    Ref<SG::Model> model = SceneFixtures::model("quad", SceneFixtures::quadMesh("quad", 16, 16), {0, 0, 0});
-    Ref<SG::Scene> scene = SceneFixtures::scene("s", {model});
+    Tree<SG::Model> model = SceneFixtures::model("quad", SceneFixtures::quadMesh("quad", 16, 16), {0, 0, 0});
+    Tree<SG::Scene> scene = SceneFixtures::scene("s", {model});
     scene->update(0);
     SG::CameraCollector collector({0, 0, 0});
     scene->draw(collector, renderer(), false);

@@ -35,17 +35,17 @@ Math::Frustum boxFrustum()
     return Math::Frustum::fromClipMatrix(ortho);
 }
 
-Ref<SG::Node> group(const std::string& name)
+Tree<SG::Node> group(const std::string& name)
 {
-    Ref<SG::Node> made(new SG::Group);
+    Tree<SG::Node> made(new SG::Group);
     made->setName(name);
     return made;
 }
 
 // A drawable node at `position` with the given key once collected.
-Ref<SG::Node> drawableAt(const std::string& name, const Vector3& position)
+Tree<SG::Node> drawableAt(const std::string& name, const Vector3& position)
 {
-    Ref<SG::Node> made(new SG::Billboard);
+    Tree<SG::Node> made(new SG::Billboard);
     made->setName(name);
     made->setPosition(position);
     return made;
@@ -78,7 +78,7 @@ TEST(SceneNode, TransformMovesByPivotScalesAndTurnsAboutEachAxis)
         {"scale before rotation", {0, 0, 0}, {0, 0, 0}, {3, 1, 1}, {0, 0, kHalfPi}, {1, 0, 0}, {0, -3, 0}},
     };
     for (const Case& c : cases) {
-        Ref<SG::Node> node = group("n");
+        Tree<SG::Node> node = group("n");
         node->setPivot(c.pivot);
         node->setPosition(c.position);
         node->setScale(c.scale);
@@ -92,7 +92,7 @@ TEST(SceneNode, TransformMovesByPivotScalesAndTurnsAboutEachAxis)
 TEST(SceneNode, ChildrenComposeMatricesButAddRotationsAngleByAngle)
 {
     Tree<SG::Node> parent = group("parent");
-    Ref<SG::Node> child = group("child");
+    Tree<SG::Node> child = group("child");
     parent->addChild(child);
     parent->setPosition({10, 0, 0});
     parent->setRotation({1, 0, 0});
@@ -122,7 +122,7 @@ TEST(SceneNode, BoundsFollowTheLargestScaleAlsoWhenMirrored)
                           {{1, -1, -0.5f}, 1, true},
                           {{-0.5f, -0.25f, 0.1f}, 0.5f, false}};
     for (const Case& c : cases) {
-        Ref<SG::Node> node = drawableAt("mirrored", {10.8f, 10.8f, 0});
+        Tree<SG::Node> node = drawableAt("mirrored", {10.8f, 10.8f, 0});
         node->setScale(c.scale);
         node->update(0);
         EXPECT_FLOAT_EQ(node->worldBounds().radius, c.radius);
@@ -164,7 +164,7 @@ TEST(SceneNode, ControllersAttachOnceRunAfterOnUpdateAndRoundTrip)
     EXPECT_EQ(SceneFixtures::objectBytes(*read), bytes);
 
     // Something else in the controller list is refused by its class.
-    Ref<SG::Node> plain = group("plain");
+    Tree<SG::Node> plain = group("plain");
     std::string wrong = SceneFixtures::objectBytes(*plain);
     ASSERT_EQ(wrong.substr(wrong.size() - 4), std::string(4, '\0')) << "the controller count ends the body";
     wrong[wrong.size() - 4] = 1;
@@ -200,7 +200,7 @@ TEST(SceneArray, CopiesSitAroundTheOriginAndOneSphereBoundsThem)
         {0, 0, 0, {1, 1, 1}, 0, {}, {}, 0},
     };
     for (const Case& c : cases) {
-        Ref<SG::Array> array(new SG::Array);
+        Tree<SG::Array> array(new SG::Array);
         array->counts[0] = c.nx;
         array->counts[1] = c.ny;
         array->counts[2] = c.nz;
@@ -220,7 +220,7 @@ TEST(SceneArray, CopiesSitAroundTheOriginAndOneSphereBoundsThem)
 
 TEST(SceneArray, HostileCountsAreCapped)
 {
-    Ref<SG::Array> array(new SG::Array);
+    Tree<SG::Array> array(new SG::Array);
     const int32_t huge = std::numeric_limits<int32_t>::max();
     array->counts[0] = huge;
     array->counts[1] = huge;
@@ -235,12 +235,12 @@ TEST(SceneCollector, TakesDrawableNodesInViewAndStillVisitsBelowTheRest)
     // root (group) -> out (drawable, outside) -> inner (drawable, inside)
     //             -> switch -> a, b (drawable, inside)
     Tree<SG::Node> root = group("root");
-    Ref<SG::Node> out = drawableAt("out", {50, 50, 0});
-    Ref<SG::Node> inner = drawableAt("inner", {-45, -50, 0});
-    Ref<SG::Switch> choice(new SG::Switch);
+    Tree<SG::Node> out = drawableAt("out", {50, 50, 0});
+    Tree<SG::Node> inner = drawableAt("inner", {-45, -50, 0});
+    Tree<SG::Switch> choice(new SG::Switch);
     choice->setName("switch");
-    Ref<SG::Node> a = drawableAt("a", {1, 0, 0});
-    Ref<SG::Node> b = drawableAt("b", {2, 0, 0});
+    Tree<SG::Node> a = drawableAt("a", {1, 0, 0});
+    Tree<SG::Node> b = drawableAt("b", {2, 0, 0});
     root->addChild(out);
     out->addChild(inner);
     root->addChild(choice);
@@ -275,7 +275,7 @@ TEST(SceneDrawPass, SortsLastFlaggedNodesAfterOthersNaNKeysLastAndTiesInCollecti
     std::vector<Ref<SG::Node>> nodes;
     std::vector<SG::Node*> list;
     for (const Item& item : items) {
-        Ref<SG::Node> node = item.last ? Ref<SG::Node>(new SG::PointLight) : Ref<SG::Node>(new SG::Group);
+        Tree<SG::Node> node = item.last ? Ref<SG::Node>(new SG::PointLight) : Ref<SG::Node>(new SG::Group);
         node->setName(item.name);
         node->sortKey = item.key;
         nodes.push_back(node);

@@ -39,7 +39,7 @@ protected:
     }
 };
 
-Ref<SG::Node> namedCamera(const std::string& name)
+Tree<SG::Node> namedCamera(const std::string& name)
 {
     return SceneFixtures::orthoCamera(name, 10, 10, {0, 0, 0});
 }
@@ -47,7 +47,7 @@ Ref<SG::Node> namedCamera(const std::string& name)
 // A scene with cameras K1, K2, K3 in the tree and the given list entries.
 Ref<SG::Scene> cameraScene(const std::vector<std::pair<std::string, float>>& entries)
 {
-    Ref<SG::Scene> scene = SceneFixtures::scene("s", {namedCamera("K1"), namedCamera("K2"), namedCamera("K3")});
+    Tree<SG::Scene> scene = SceneFixtures::scene("s", {namedCamera("K1"), namedCamera("K2"), namedCamera("K3")});
     for (const auto& entry : entries)
         scene->addCamera(entry.first, entry.second);
     return scene;
@@ -61,7 +61,7 @@ std::string resourceBytes(const std::vector<Ref<SG::Scene>>& scenes)
     SG::SceneRegistry::instance().clear();
     for (const Ref<SG::Scene>& scene : scenes)
         SG::SceneRegistry::instance().add(scene);
-    Ref<SG::SceneResource> resource(new SG::SceneResource);
+    Tree<SG::SceneResource> resource(new SG::SceneResource);
     return SceneFixtures::objectBytes(*resource);
 }
 
@@ -123,7 +123,7 @@ TEST(SceneCameras, TheEntryInForceIsTheLatestStartedOne)
 
 TEST(SceneCameras, UpdateKeepsTheCurrentCameraWhenNoneOrAMissingOneIsInForce)
 {
-    Ref<SG::Scene> scene = cameraScene({{"K1", 0}, {"nowhere", 5}});
+    Tree<SG::Scene> scene = cameraScene({{"K1", 0}, {"nowhere", 5}});
     ASSERT_EQ(scene->cameras().size(), 2u);
     EXPECT_FALSE(scene->cameras()[1].camera) << "an entry naming no node stays, with a null node";
     scene->update(-1);
@@ -138,10 +138,10 @@ TEST(SceneCameras, UpdateKeepsTheCurrentCameraWhenNoneOrAMissingOneIsInForce)
 
 TEST(SceneCameras, SharedSceneAdvancesOnceForAGivenTime)
 {
-    Ref<SG::Node> node(new SG::Group);
+    Tree<SG::Node> node(new SG::Group);
     Ref<SceneFixtures::RecordingController> controller(new SceneFixtures::RecordingController);
     node->addController(controller);
-    Ref<SG::Scene> scene = SceneFixtures::scene("s", {node});
+    Tree<SG::Scene> scene = SceneFixtures::scene("s", {node});
     scene->update(1);
     scene->update(1); // a second scene effect at the same time
     scene->update(2);
@@ -216,7 +216,7 @@ TEST_F(Registered, LightBoundsAndTheValuesGivenToTheGL)
         light.cutoff = s.cutoff;
         light.exponent = s.exponent;
         const std::string bytes = SceneFixtures::objectBytes(light);
-        Ref<SG::SpotLight> read = refCast<SG::SpotLight>(readData(bytes));
+        Tree<SG::SpotLight> read = refCast<SG::SpotLight>(readData(bytes));
         ASSERT_TRUE(read);
         EXPECT_FLOAT_EQ(read->localBounds().radius, s.radius) << s.linear;
         EXPECT_FLOAT_EQ(read->usableCutoff(), s.usedCutoff) << s.cutoff;
@@ -232,7 +232,7 @@ TEST_F(Registered, LightBoundsAndTheValuesGivenToTheGL)
     for (const Point& p : points) {
         SG::PointLight light;
         light.range = p.range;
-        Ref<SG::PointLight> read = refCast<SG::PointLight>(readData(SceneFixtures::objectBytes(light)));
+        Tree<SG::PointLight> read = refCast<SG::PointLight>(readData(SceneFixtures::objectBytes(light)));
         ASSERT_TRUE(read);
         EXPECT_FLOAT_EQ(read->localBounds().radius, p.radius) << p.range;
         EXPECT_FLOAT_EQ(read->usableRange(), p.usedRange) << p.range;
@@ -262,7 +262,7 @@ TEST_F(Registered, SceneResourceRefusesADamagedHeader)
     // A scene entry of another class, and a root that is no scene node.
     std::ostringstream one;
     Core::Binary::writeU32(one, 1);
-    Ref<SG::Node> group(new SG::Group);
+    Tree<SG::Node> group(new SG::Group);
     const std::string header = good.substr(0, magic + 6) + one.str();
     EXPECT_EQ(errorOf(header + SceneFixtures::objectBytes(*group)),
               "unable to read class SG::Scene but found class Core::Streamable *");
@@ -273,8 +273,8 @@ TEST_F(Registered, SceneResourceRefusesADamagedHeader)
 
 TEST_F(Registered, SceneResourceFillsTheRegistryAndWritesItBack)
 {
-    Ref<SG::Scene> first = cameraScene({{"K2", 5}, {"K1", 0}});
-    Ref<SG::Scene> second = SceneFixtures::scene("second", {namedCamera("only")});
+    Tree<SG::Scene> first = cameraScene({{"K2", 5}, {"K1", 0}});
+    Tree<SG::Scene> second = SceneFixtures::scene("second", {namedCamera("only")});
     second->addCamera("only", 1);
     const std::string bytes = resourceBytes({first, second});
     SG::SceneRegistry::instance().clear();
@@ -286,7 +286,7 @@ TEST_F(Registered, SceneResourceFillsTheRegistryAndWritesItBack)
     const auto& scenes = SG::SceneRegistry::instance().scenes();
     ASSERT_EQ(scenes.size(), 2u);
     EXPECT_FALSE(SG::SceneRegistry::instance().find("stale"));
-    Ref<SG::Scene> read = SG::SceneRegistry::instance().find("s");
+    Tree<SG::Scene> read = SG::SceneRegistry::instance().find("s");
     ASSERT_TRUE(read);
     ASSERT_EQ(read->cameras().size(), 2u);
     EXPECT_EQ(read->cameras()[0].name, "K1") << "sorted by start time";
@@ -296,18 +296,18 @@ TEST_F(Registered, SceneResourceFillsTheRegistryAndWritesItBack)
 
 TEST_F(Registered, CameraEntriesStopWhereTheInputEnds)
 {
-    Ref<SG::Scene> scene = cameraScene({{"K1", 0}, {"K2", 5}});
+    Tree<SG::Scene> scene = cameraScene({{"K1", 0}, {"K2", 5}});
     std::string bytes = SceneFixtures::objectBytes(*scene);
     // The count field sits before the two entries: claim far more.
     const size_t count = bytes.size() - (3 + 4) - (3 + 4) - 4;
     ASSERT_EQ(bytes[count], 2);
     bytes[count + 3] = 0x7f;
-    Ref<SG::Scene> read = refCast<SG::Scene>(readLive(bytes));
+    Tree<SG::Scene> read = refCast<SG::Scene>(readLive(bytes));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->cameras().size(), 2u);
 
     // Cut inside the second entry: only the whole first one is kept.
-    Ref<SG::Scene> cut = refCast<SG::Scene>(readLive(bytes.substr(0, bytes.size() - 2)));
+    Tree<SG::Scene> cut = refCast<SG::Scene>(readLive(bytes.substr(0, bytes.size() - 2)));
     ASSERT_TRUE(cut);
     ASSERT_EQ(cut->cameras().size(), 1u);
     EXPECT_EQ(cut->cameras()[0].name, "K1");
@@ -315,10 +315,10 @@ TEST_F(Registered, CameraEntriesStopWhereTheInputEnds)
 
 TEST_F(Registered, NamesOfMissingMeshesAndShadersSurviveReadingAndWriting)
 {
-    Ref<SG::Model> model(new SG::Model);
-    Ref<SG::Array> array(new SG::Array);
-    Ref<SG::Billboard> billboard(new SG::Billboard);
-    Ref<SG::PointLight> light(new SG::PointLight);
+    Tree<SG::Model> model(new SG::Model);
+    Tree<SG::Array> array(new SG::Array);
+    Tree<SG::Billboard> billboard(new SG::Billboard);
+    Tree<SG::PointLight> light(new SG::PointLight);
     model->setMesh(SceneFixtures::quadMesh("gone.msh", 1, 1));
     array->setMesh(SceneFixtures::quadMesh("gone too.msh", 1, 1));
     billboard->setShader(Ref<Rend::Shader>(new Rend::Shader("no such shader")));
@@ -331,13 +331,13 @@ TEST_F(Registered, NamesOfMissingMeshesAndShadersSurviveReadingAndWriting)
             EXPECT_EQ(SceneFixtures::objectBytes(*read), bytes) << CreatorRegistry::instance().nameOf(*node);
         }
     }
-    Ref<SG::Model> readModel = refCast<SG::Model>(readLive(SceneFixtures::objectBytes(*model)));
+    Tree<SG::Model> readModel = refCast<SG::Model>(readLive(SceneFixtures::objectBytes(*model)));
     EXPECT_EQ(readModel->mesh(), nullptr);
     EXPECT_EQ(readModel->meshName(), "gone.msh");
     EXPECT_EQ(readModel->localBounds().radius, 1.0f);
 
     // Live reading finds what is loaded.
-    Ref<SG::Mesh> loaded = SceneFixtures::quadMesh("gone.msh", 4, 2);
+    Tree<SG::Mesh> loaded = SceneFixtures::quadMesh("gone.msh", 4, 2);
     SG::MeshRegistry::instance().add(loaded);
     Ref<Rend::Shader> shader(new Rend::Shader("no such shader"));
     Rend::ShaderRegistry::instance().add(shader);
@@ -352,7 +352,7 @@ TEST_F(Registered, NamesOfMissingMeshesAndShadersSurviveReadingAndWriting)
 
 TEST_F(Registered, ModelRestoresTheRestPoseOfADeformableMeshOnlyWithControllers)
 {
-    Ref<SG::Mesh> mesh = SceneFixtures::quadMesh("soft.msh", 2, 2);
+    Tree<SG::Mesh> mesh = SceneFixtures::quadMesh("soft.msh", 2, 2);
     mesh->setFlags(SG::Mesh::kNormals | SG::Mesh::kDeformable);
     Tree<SG::Model> model = SceneFixtures::model("m", mesh, {0, 0, 0});
     ASSERT_EQ(model->restPositions().size(), mesh->vertices().size());
@@ -365,7 +365,7 @@ TEST_F(Registered, ModelRestoresTheRestPoseOfADeformableMeshOnlyWithControllers)
     model->update(1);
     EXPECT_EQ(mesh->vertices()[0].position, rest);
 
-    Ref<SG::Model> still = SceneFixtures::model("s", SceneFixtures::quadMesh("hard.msh", 2, 2), {0, 0, 0});
+    Tree<SG::Model> still = SceneFixtures::model("s", SceneFixtures::quadMesh("hard.msh", 2, 2), {0, 0, 0});
     EXPECT_TRUE(still->restPositions().empty()) << "a static mesh keeps no rest pose";
     still->setMesh(Ref<SG::Mesh>());
     EXPECT_TRUE(still->mesh()) << "a null mesh keeps the current one";

@@ -15,7 +15,7 @@ Ref<SG::Mesh> quadMesh(const std::string& name, float width, float height)
     return SG::meshFromGeometry(SG::makeGrid(1, 1, width, height), name);
 }
 
-Ref<SG::Model> model(const std::string& name, const Ref<SG::Mesh>& mesh, const Math::Vector3& position)
+Tree<SG::Model> model(const std::string& name, const Ref<SG::Mesh>& mesh, const Math::Vector3& position)
 {
     Ref<SG::Model> made(new SG::Model);
     made->setName(name);
@@ -24,7 +24,7 @@ Ref<SG::Model> model(const std::string& name, const Ref<SG::Mesh>& mesh, const M
     return made;
 }
 
-Ref<SG::OrthographicCamera> orthoCamera(const std::string& name, float width, float height,
+Tree<SG::OrthographicCamera> orthoCamera(const std::string& name, float width, float height,
                                         const Math::Vector3& position)
 {
     Ref<SG::OrthographicCamera> camera(new SG::OrthographicCamera);

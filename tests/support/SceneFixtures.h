@@ -1,5 +1,6 @@
 #pragma once
 // Small scenes for scene-graph, effect and player tests.
+#include "Tree.h"
 #include "core/CreatorRegistry.h"
 #include "sg/Camera.h"
 #include "sg/Controller.h"
@@ -26,10 +27,10 @@ void registerRecordingController();
 // origin; static with normals and texture coordinates.
 Ref<SG::Mesh> quadMesh(const std::string& name, float width, float height);
 
-Ref<SG::Model> model(const std::string& name, const Ref<SG::Mesh>& mesh, const Math::Vector3& position);
+Tree<SG::Model> model(const std::string& name, const Ref<SG::Mesh>& mesh, const Math::Vector3& position);
 
 // Looks down -Z from `position` at a box width x height across.
-Ref<SG::OrthographicCamera> orthoCamera(const std::string& name, float width, float height,
+Tree<SG::OrthographicCamera> orthoCamera(const std::string& name, float width, float height,
                                         const Math::Vector3& position);
 
 // The bytes of writeObject(object).

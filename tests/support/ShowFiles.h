@@ -1,6 +1,7 @@
 #pragma once
 // Small show packages written the way the system writes them: every object
 // through its own write(). For tests that play, load or inspect shows.
+#include "Tree.h"
 #include "core/Resource.h"
 #include "anim/Variable.h"
 #include "efx/Node.h"
@@ -42,7 +43,7 @@ std::string packageBytes(const std::vector<Ref<Core::Resource>>& resources);
 void writePackage(const std::string& path, const std::vector<Ref<Core::Resource>>& resources);
 
 template <class T>
-Ref<T> node(const std::string& name, float start, float end)
+Tree<T> node(const std::string& name, float start, float end)
 {
     Ref<T> made(new T);
     made->setName(name);
