@@ -210,7 +210,7 @@ struct CreationDrawing : Fixture {
     }
 
     template <class T>
-    Ref<T> still(const std::string& textureName = "white")
+    Tree<T> still(const std::string& textureName = "white")
     {
         Ref<T> effect(new T);
         effect->endTime = 1;

@@ -372,7 +372,8 @@ TEST_F(EffectState, EveryEffectClassLeavesTheFrameStateAsItFoundIt)
 {
     std::set<std::string> effectClasses;
     for (const std::string& className : CreatorRegistry::instance().registrationOrder()) {
-        if (!dynamic_cast<EFX::Effect*>(CreatorRegistry::instance().create(className).get()))
+        const Tree<Core::Streamable> made = CreatorRegistry::instance().create(className);
+        if (!dynamic_cast<EFX::Effect*>(made.get()))
             continue;
         effectClasses.insert(className);
         check(className, nullptr);

@@ -1,6 +1,7 @@
 // The explosions: particles made from the picture's pixels whatever their
 // format, shards cut by planes, the counts a show's variables cannot blow
 // up, and the intact picture at "Explode" 0 in real pixels.
+#include "Tree.h"
 #include "PostProcessFixture.h"
 #include "core/Random.h"
 #include "efx/ExplosionEffects.h"
@@ -53,7 +54,7 @@ Ref<Img::Image2D> image(const std::string& name, int width, int height, int32_t 
 TEST(BitmapExplosion, TwoByTwoPictureGivesFourParticlesRowByRow)
 {
     Core::seedRandom(5);
-    Ref<BitmapExplosionEffect> effect(new BitmapExplosionEffect);
+    Tree<BitmapExplosionEffect> effect(new BitmapExplosionEffect);
     effect->makeParticles(*image("2x2", 2, 2, Img::kRGBA));
     const Math::Vector3 expected[] = {{-0.5f, -0.5f, -5}, {0, -0.5f, -5}, {-0.5f, 0, -5}, {0, 0, -5}};
     ASSERT_EQ(effect->particles().size(), 4u);
@@ -95,7 +96,7 @@ TEST(BitmapExplosion, ParticleColoursFollowThePictureFormat)
         SCOPED_TRACE(c.format);
         Ref<Img::Image2D> picture = image("pixel", 1, 1, c.format);
         picture->setPixel(0, 0, c.pixel);
-        Ref<BitmapExplosionEffect> effect(new BitmapExplosionEffect);
+        Tree<BitmapExplosionEffect> effect(new BitmapExplosionEffect);
         effect->makeParticles(*picture);
         ASSERT_EQ(effect->particles().size(), 1u);
         expectColor(effect->particles()[0].color, c.color);
@@ -105,7 +106,7 @@ TEST(BitmapExplosion, ParticleColoursFollowThePictureFormat)
 TEST(BitmapExplosion, SpritesFaceTheViewAroundTheirFlightPosition)
 {
     Core::seedRandom(9);
-    Ref<BitmapExplosionEffect> effect(new BitmapExplosionEffect);
+    Tree<BitmapExplosionEffect> effect(new BitmapExplosionEffect);
     effect->makeParticles(*image("2x2", 2, 2, Img::kRGBA));
     SpriteFrame frame;
     frame.scaleX = 2;
@@ -152,7 +153,7 @@ TEST(BitmapExplosion, ParticleCounts)
             internal->setName("picture");
             Rend::TextureRegistry::instance().add(internal);
         }
-        Ref<BitmapExplosionEffect> effect(new BitmapExplosionEffect);
+        Tree<BitmapExplosionEffect> effect(new BitmapExplosionEffect);
         setVariable(*effect, "Texture", std::string("picture"));
         effect->createResources();
         effect->createResources();
@@ -234,7 +235,7 @@ TEST(KnifeExplosion, SplittingTheSquare)
 // generator predicts every shard.
 TEST(KnifeExplosion, NoKnifeLeavesTheSquareOneKnifeCutsItTopToBottom)
 {
-    Ref<KnifeExplosionEffect> effect(new KnifeExplosionEffect);
+    Tree<KnifeExplosionEffect> effect(new KnifeExplosionEffect);
     Core::seedRandom(21);
     effect->cutShards(0, 0);
     ASSERT_EQ(effect->shards.size(), 1u);
@@ -289,7 +290,7 @@ TEST(KnifeExplosion, ShardCounts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.knives);
-        Ref<KnifeExplosionEffect> effect(new KnifeExplosionEffect);
+        Tree<KnifeExplosionEffect> effect(new KnifeExplosionEffect);
         setVariable(*effect, "Texture", std::string("picture"));
         setVariable(*effect, "Knives", c.knives);
         Core::seedRandom(2);
@@ -301,7 +302,7 @@ TEST(KnifeExplosion, ShardCounts)
         EXPECT_GE(once, c.atLeast);
         EXPECT_LE(once, c.atMost);
     }
-    Ref<KnifeExplosionEffect> untextured(new KnifeExplosionEffect);
+    Tree<KnifeExplosionEffect> untextured(new KnifeExplosionEffect);
     untextured->createResources();
     EXPECT_TRUE(untextured->shards.empty()) << "nothing to cut without a texture";
     Rend::TextureRegistry::instance().clear();
@@ -355,7 +356,7 @@ TEST_F(ExplosionPixels, BitmapExplosionAtZeroShowsTheIntactPicture)
     imageTexture(picture);
     addTexture("dot", 4, 4, solid(4, 4, {255, 255, 255, 255}));
 
-    Ref<BitmapExplosionEffect> effect(new BitmapExplosionEffect);
+    Tree<BitmapExplosionEffect> effect(new BitmapExplosionEffect);
     setVariable(*effect, "Texture", std::string("picture"));
     setVariable(*effect, "Particle", std::string("dot"));
     setVariable(*effect, "Scale", 0.5f);
@@ -386,7 +387,7 @@ TEST_F(ExplosionPixels, KnifeExplosionAtZeroShowsTheIntactPicture)
             setTexel(texels, kSide, s, t, quadrantColor(s < kSide / 2, t < kSide / 2));
     addTexture("picture", kSide, kSide, texels);
 
-    Ref<KnifeExplosionEffect> effect(new KnifeExplosionEffect);
+    Tree<KnifeExplosionEffect> effect(new KnifeExplosionEffect);
     setVariable(*effect, "Texture", std::string("picture"));
     setVariable(*effect, "Knives", 12);
     setVariable(*effect, "Outline", 0.0f);
@@ -410,7 +411,7 @@ TEST_F(ExplosionPixels, KnifeOutlines)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.outline);
         GLTestContext::startFrame(renderer());
-        Ref<KnifeExplosionEffect> effect(new KnifeExplosionEffect);
+        Tree<KnifeExplosionEffect> effect(new KnifeExplosionEffect);
         setVariable(*effect, "Texture", std::string("black"));
         setVariable(*effect, "Knives", 1);
         setVariable(*effect, "Outline", c.outline);
