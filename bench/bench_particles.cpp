@@ -2,32 +2,17 @@
 // for each emitter kind, without and with the five cheap operators, and the
 // mesh reflection of 10,000 particles against a 1,000-face mesh; with the
 // allocations a warm step makes, which should be none.
+#include "AllocationCounter.h"
 #include "core/Random.h"
 #include "sg/Containers.h"
 #include "sg/MeshGeometry.h"
 #include "sg/ParticleEmitters.h"
 #include "sg/ParticleOperators.h"
 #include "sg/Particles.h"
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <new>
 
-namespace {
-std::atomic<int64_t> allocations{0};
-}
-
-// Counts every allocation of the process, so a step's can be measured.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -103,10 +88,10 @@ void BM_Step(benchmark::State& state)
     if (withOperators)
         addOperators(*root, *particles);
     particles->step(kFrame); // warm
-    const int64_t before = allocations.load();
+    const int64_t before = allocationCount();
     for (auto _ : state)
         particles->step(kFrame);
-    state.counters["allocs_per_step"] = double(allocations.load() - before) / double(state.iterations());
+    state.counters["allocs_per_step"] = double(allocationCount() - before) / double(state.iterations());
     state.SetItemsProcessed(int64_t(state.iterations()) * count);
     state.SetLabel(std::string(kKinds[kind]) + (withOperators ? " + operators" : ""));
     root->releaseTree();
@@ -129,11 +114,11 @@ void BM_ReflectionMesh(benchmark::State& state)
     root->addChild(reflect);
     particles->addOperator(reflect);
     particles->step(kFrame); // warm (face edges computed)
-    const int64_t before = allocations.load();
+    const int64_t before = allocationCount();
     for (auto _ : state)
         particles->step(kFrame);
     state.counters["faces"] = double(mesh->faces().size());
-    state.counters["allocs_per_step"] = double(allocations.load() - before) / double(state.iterations());
+    state.counters["allocs_per_step"] = double(allocationCount() - before) / double(state.iterations());
     state.SetItemsProcessed(int64_t(state.iterations()) * count);
     root->releaseTree();
 }

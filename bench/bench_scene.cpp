@@ -2,6 +2,7 @@
 // the allocations a warm frame makes, which should be none), and drawing N
 // static models that share one mesh through the renderer (needs a display;
 // run under xvfb-run).
+#include "AllocationCounter.h"
 #include "math/Matrix4.h"
 #include "platform/ApplicationAdapter.h"
 #include "sg/Camera.h"
@@ -12,28 +13,11 @@
 #include "sg/Model.h"
 #include "sg/Scene.h"
 #include <GL/glew.h>
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <memory>
 #include <new>
 
-namespace {
-std::atomic<int64_t> allocations{0};
-}
-
-// Counts every allocation of the process, so a frame's can be measured.
-// (GCC takes the malloc/free pair of a replaced operator new for a mismatch.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -89,7 +73,7 @@ void BM_UpdateCollectSort(benchmark::State& state)
     // Warm up: the lists reach their size.
     root->update(time);
     pass.collectAndSort(root.get(), collector);
-    const int64_t before = allocations.load();
+    const int64_t before = allocationCount();
     for (auto _ : state) {
         time += 0.016f;
         root->update(time);
@@ -97,7 +81,7 @@ void BM_UpdateCollectSort(benchmark::State& state)
         benchmark::DoNotOptimize(pass.nodes().data());
     }
     state.counters["collected"] = double(pass.nodes().size());
-    state.counters["allocs_per_frame"] = double(allocations.load() - before) / double(state.iterations());
+    state.counters["allocs_per_frame"] = double(allocationCount() - before) / double(state.iterations());
     state.SetItemsProcessed(int64_t(state.iterations()) * count);
 }
 BENCHMARK(BM_UpdateCollectSort)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

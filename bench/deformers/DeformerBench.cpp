@@ -1,23 +1,6 @@
 #include "DeformerBench.h"
 #include "sg/MeshGeometry.h"
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<uint64_t> allocationCount{0};
-}
-
-void* operator new(std::size_t size)
-{
-    ++allocationCount;
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace DeformerBench {
 
@@ -33,6 +16,5 @@ Ref<SG::Model> gridModel(int64_t vertexCount)
     return model;
 }
 
-uint64_t allocations() { return allocationCount.load(); }
 
 } // namespace DeformerBench

@@ -1,7 +1,8 @@
 #pragma once
-// Shared by the mesh-controller benchmarks: a deformable grid model and a
-// count of heap allocations, so each benchmark can show that its
-// per-frame path allocates nothing.
+// Shared by the mesh-controller benchmarks: a deformable grid model (the
+// allocation counter comes with AllocationCounter.h), so each benchmark can
+// show that its per-frame path allocates nothing.
+#include "AllocationCounter.h"
 #include "core/CreatorRegistry.h"
 #include "sg/Model.h"
 #include <cstdint>
@@ -12,8 +13,5 @@ namespace DeformerBench {
 // 100,000 come out exactly) in the XY plane around the origin, 4 units
 // across, with a deformable mesh and its rest pose.
 Ref<SG::Model> gridModel(int64_t vertexCount);
-
-// Heap allocations made by this program so far.
-uint64_t allocations();
 
 } // namespace DeformerBench

@@ -99,10 +99,10 @@ void BM_Deformer(benchmark::State& state)
     model->update(time); // settles anything made on the first frame
     // Counted outside the timing loop, which allocates on its own.
     const int countedFrames = 4;
-    const uint64_t allocationsBefore = DeformerBench::allocations();
+    const int64_t allocationsBefore = allocationCount();
     for (int frame = 0; frame < countedFrames; ++frame)
         model->update(time += 0.02f);
-    const uint64_t frameAllocations = DeformerBench::allocations() - allocationsBefore;
+    const int64_t frameAllocations = allocationCount() - allocationsBefore;
     for (auto _ : state) {
         time += 0.02f;
         model->update(time);
