@@ -102,10 +102,14 @@ void IKJoint::fields(Core::FieldVisitor& v)
 void IKGoal::fields(Core::FieldVisitor& v)
 {
     Node::fields(v);
-    // What is written is what the goal is linked to.
+    // What is written is what the goal is linked to; a name that found
+    // nothing is written back as read, so that tools passing a scene
+    // through (JSON to package and back) keep it for the author to see.
     if (!v.reading()) {
-        targetName_ = target_ ? target_->name() : std::string();
-        effectorName_ = effector_ ? effector_->name() : std::string();
+        if (target_)
+            targetName_ = target_->name();
+        if (effector_)
+            effectorName_ = effector_->name();
     }
     v.string("target", targetName_);
     v.string("effector", effectorName_);
@@ -138,8 +142,11 @@ void IKController::fields(Core::FieldVisitor& v)
         nameList(v, "joints", jointNames_);
         nameList(v, "goals", goalNames_);
     } else {
+        // Names that found nothing follow the linked ones, kept as read.
         std::vector<std::string> joints = namesOf(joints_);
         std::vector<std::string> goals = namesOf(goals_);
+        joints.insert(joints.end(), jointNames_.begin(), jointNames_.end());
+        goals.insert(goals.end(), goalNames_.begin(), goalNames_.end());
         nameList(v, "joints", joints);
         nameList(v, "goals", goals);
     }
@@ -148,13 +155,23 @@ void IKController::fields(Core::FieldVisitor& v)
 void IKController::link(const Ref<Node>& root)
 {
     joints_.clear();
-    for (const std::string& name : jointNames_)
-        addJoint(refCast<IKJoint>(root->findNode(name)));
-    jointNames_.clear();
+    std::vector<std::string> unlinkedJoints;
+    for (const std::string& name : jointNames_) {
+        if (Ref<IKJoint> joint = refCast<IKJoint>(root->findNode(name)))
+            addJoint(joint);
+        else
+            unlinkedJoints.push_back(name);
+    }
+    jointNames_ = std::move(unlinkedJoints);
     goals_.clear();
-    for (const std::string& name : goalNames_)
-        addGoal(refCast<IKGoal>(root->findNode(name)));
-    goalNames_.clear();
+    std::vector<std::string> unlinkedGoals;
+    for (const std::string& name : goalNames_) {
+        if (Ref<IKGoal> goal = refCast<IKGoal>(root->findNode(name)))
+            addGoal(goal);
+        else
+            unlinkedGoals.push_back(name);
+    }
+    goalNames_ = std::move(unlinkedGoals);
 }
 
 void IKController::addJoint(const Ref<IKJoint>& joint)

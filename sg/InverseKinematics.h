@@ -57,8 +57,9 @@ private:
 class IKController : public Node {
 public:
     void fields(Core::FieldVisitor& v) override;
-    // Resolves the stored joint and goal names (consumed: a second link
-    // leaves the lists empty).
+    // Resolves the stored joint and goal names. Names that were found are
+    // consumed (a second link leaves the lists empty); those that found
+    // nothing stay and are written after the linked ones.
     void link(const Ref<Node>& root) override;
     void onUpdate(float time) override;
 

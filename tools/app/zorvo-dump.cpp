@@ -8,11 +8,14 @@
 //       DIR/show.json and the resources' byte blocks as files beside it
 //   zorvo-dump PACKAGE --meshes
 //       one line per mesh: name, vertices, faces, parts, flags, bounds
+//   zorvo-dump PACKAGE --check
+//       one line per name the show refers to that the package does not hold
 #include "tools/JsonFields.h"
 #include "core/QXCFormat.h"
 #include "efx/TrackResource.h"
 #include "efx/AllClasses.h"
 #include "sg/MeshResource.h"
+#include "tools/PackageCheck.h"
 #include "tools/TrackSampler.h"
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +34,7 @@ void usage(FILE* to)
                  "       zorvo-dump PACKAGE --sample PATH:VARIABLE [--from A] [--to B] [--step S]\n"
                  "       zorvo-dump PACKAGE --json DIR\n"
                  "       zorvo-dump PACKAGE --meshes\n"
+                 "       zorvo-dump PACKAGE --check\n"
                  "  --list     print index, class, name and byte size of every resource\n"
                  "  --sample   print CSV lines time,value... of a variable of a node of the track;\n"
                  "             PATH names nodes below the track's root by name, joined by '/'\n"
@@ -40,7 +44,10 @@ void usage(FILE* to)
                  "  --meshes   load every mesh resource and print, tab-separated: name, vertices,\n"
                  "             faces, parts, flags, bounds centre \"x y z\" and radius; a mesh that\n"
                  "             does not load shows '-' in place of the numbers, the reason on\n"
-                 "             standard error, and the exit status is 1\n");
+                 "             standard error, and the exit status is 1\n"
+                 "  --check    print each name the show refers to (texture, font, mesh, camera,\n"
+                 "             ...) that the package does not hold, with who refers to it and\n"
+                 "             where; the exit status is 1 when any is missing\n");
 }
 
 // Reads every object as data: nothing is decoded, registered or drawn.
@@ -97,6 +104,16 @@ int listMeshes(const std::string& path)
     return status;
 }
 
+int checkPackage(const std::string& path)
+{
+    Ref<Core::QXCFormat> format = loadPackage(path);
+    const PackageCheck check(*format);
+    for (const Reference& reference : check.missing())
+        std::printf("%s\n", describeMissing(reference).c_str());
+    std::printf("%s\n", check.summary().c_str());
+    return check.missing().empty() ? 0 : 1;
+}
+
 int dumpJson(const std::string& path, const std::string& directory)
 {
     Ref<Core::QXCFormat> format = loadPackage(path);
@@ -130,6 +147,7 @@ struct Options {
     bool sample = false;
     bool json = false;
     bool meshes = false;
+    bool check = false;
     std::string jsonDirectory;
     bool hasTo = false;
     SampleRequest request;
@@ -145,6 +163,8 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.list = true;
         } else if (arg == "--meshes") {
             options.meshes = true;
+        } else if (arg == "--check") {
+            options.check = true;
         } else if (arg == "--sample" && hasValue) {
             options.sample = true;
             if (!parseSampleTarget(argv[++i], options.request)) {
@@ -173,8 +193,8 @@ bool parseOptions(int argc, char** argv, Options& options)
         }
     }
     if (options.package.empty() ||
-        int(options.list) + int(options.sample) + int(options.json) + int(options.meshes) != 1) {
-        std::fprintf(stderr, "zorvo-dump: give a package and one of --list, --sample, --json or --meshes\n");
+        int(options.list) + int(options.sample) + int(options.json) + int(options.meshes) + int(options.check) != 1) {
+        std::fprintf(stderr, "zorvo-dump: give a package and one of --list, --sample, --json, --meshes or --check\n");
         return false;
     }
     return true;
@@ -214,6 +234,8 @@ int main(int argc, char** argv)
             return dumpJson(options.package, options.jsonDirectory);
         if (options.meshes)
             return listMeshes(options.package);
+        if (options.check)
+            return checkPackage(options.package);
         return samplePackage(options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "zorvo-dump: %s\n", error.what());

@@ -2,12 +2,19 @@
 //
 //   zorvo-pack show.json -o OUT.qxc    plain package
 //   zorvo-pack show.json -o OUT.qxz    gzip package (any output name containing ".qxz")
+//   zorvo-pack show.json --check       list the names the show refers to that it
+//                                      does not hold; writes nothing
+//
+// Every pack runs the same check and warns about each missing name on
+// standard error, but still writes the package: a typo shows before the
+// show is played, and a show under construction can still be packed.
 //
 // Byte blocks ({"file": name}) are read relative to the JSON file's directory
 // and must lie inside it, links followed, unless --allow-outside is given: a
 // show written by someone else must not pull the packer's own files into a
 // package. Only regular files are read, never devices, FIFOs or folders.
 #include "tools/JsonFields.h"
+#include "tools/PackageCheck.h"
 #include "core/QXCFormat.h"
 #include "efx/AllClasses.h"
 #include <cstdio>
@@ -24,8 +31,13 @@ void usage(FILE* to)
 {
     std::fprintf(to,
                  "usage: zorvo-pack SHOW.json -o OUT.qxc|OUT.qxz [--allow-outside]\n"
+                 "       zorvo-pack SHOW.json --check [--allow-outside]\n"
                  "  builds a package from its JSON form; an output name containing\n"
-                 "  \".qxz\" is written gzip-compressed\n"
+                 "  \".qxz\" is written gzip-compressed. Names the show refers to that\n"
+                 "  it does not hold (textures, fonts, meshes, ...) are warned about\n"
+                 "  on standard error; the package is written all the same\n"
+                 "  --check    only lists those names, one per line, and writes nothing;\n"
+                 "             the exit status is 1 when any is missing\n"
                  "  files named in the show must lie inside SHOW.json's folder (links\n"
                  "  followed); --allow-outside lets them come from anywhere. Only\n"
                  "  regular files are read.\n");
@@ -69,16 +81,34 @@ void writePackage(const std::string& bytes, const std::string& path)
         throw std::runtime_error("cannot write " + path);
 }
 
-int pack(const std::string& showPath, const std::string& outPath, Core::FileReach reach)
+Ref<Core::QXCFormat> readShow(const std::string& showPath, Core::FileReach reach)
 {
     const Core::Json show = parseShow(showPath);
     std::string base = std::filesystem::path(showPath).parent_path().string();
     Core::JsonReader reader(base.empty() ? "." : base, reach);
     Ref<Core::QXCFormat> format(new Core::QXCFormat);
     reader.readFields(show, *format);
+    return format;
+}
+
+int check(const std::string& showPath, Core::FileReach reach)
+{
+    Ref<Core::QXCFormat> format = readShow(showPath, reach);
+    const PackageCheck check(*format);
+    for (const Reference& reference : check.missing())
+        std::printf("%s\n", describeMissing(reference).c_str());
+    std::printf("%s\n", check.summary().c_str());
+    return check.missing().empty() ? 0 : 1;
+}
+
+int pack(const std::string& showPath, const std::string& outPath, Core::FileReach reach)
+{
+    Ref<Core::QXCFormat> format = readShow(showPath, reach);
     std::ostringstream bytes;
     format->write(bytes);
     writePackage(bytes.str(), outPath);
+    for (const Reference& reference : PackageCheck(*format).missing())
+        std::fprintf(stderr, "zorvo-pack: warning: %s\n", describeMissing(reference).c_str());
     return 0;
 }
 
@@ -88,6 +118,7 @@ int main(int argc, char** argv)
 {
     std::string show;
     std::string out;
+    bool checkOnly = false;
     Core::FileReach reach = Core::FileReach::InsideBase;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -97,6 +128,8 @@ int main(int argc, char** argv)
                 return 1;
             }
             out = argv[++i];
+        } else if (arg == "--check") {
+            checkOnly = true;
         } else if (arg == "--allow-outside") {
             reach = Core::FileReach::Anywhere;
         } else if (arg == "--help" || arg == "-h") {
@@ -113,13 +146,15 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    if (show.empty() || out.empty()) {
+    if (show.empty() || (out.empty() && !checkOnly) || (!out.empty() && checkOnly)) {
         usage(stderr);
         return 1;
     }
 
     try {
         registerAllClasses();
+        if (checkOnly)
+            return check(show, reach);
         return pack(show, out, reach);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "zorvo-pack: %s\n", error.what());

@@ -1,0 +1,210 @@
+#include "RunTool.h"
+#include "TestFiles.h"
+#include "sg/MeshGeometry.h"
+#include "sg/MshFile.h"
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+
+using TestFiles::runTool;
+using TestFiles::shellQuote;
+
+namespace {
+
+// A small show that holds one of everything its parts refer to. Each @key@
+// is a name that refers to something (or, for the resources, a name that
+// something answers to); kGoodNames fills them so that nothing is missing.
+const char* const kShow = R"({"resources": [
+  {"class": "ImageResource", "name": "sky.png", "properties": [
+    {"class": "StringProperty", "name": "Type", "value": "2D"}, {"class": "IntegerProperty", "name": "Format", "value": 8},
+    {"class": "StringProperty", "name": "Alias", "value": "sky"}]},
+  {"class": "FontResource", "name": "sans.ttf"},
+  {"class": "GLSLResource", "name": "edges.glsl"},
+  {"class": "FragmentProgramResource", "name": "@blur program@"},
+  {"class": "MeshResource", "name": "cube.msh", "data": {"file": "cube.msh"}},
+  {"class": "RendResource",
+   "textures": [
+     {"class": "TextureImage", "image": "@image@"},
+     {"class": "InternalTexture", "name": "blurred", "width": 64, "height": 64},
+     {"class": "PBufferTexture", "renderTarget": "offscreen", "width": 64, "height": 64}],
+   "shaders": [
+     {"class": "Shader", "name": "flare", "states": [
+       {"class": "TextureState", "texture": "@shader texture@"},
+       {"class": "ProgramState", "program": "@shader program@"}]}]},
+  {"class": "SceneResource", "scenes": [{"class": "Scene", "name": "stage",
+    "root": {"class": "Group", "name": "root", "children": [
+      {"class": "Model", "name": "cube", "mesh": "@mesh@"},
+      {"class": "Billboard", "name": "glint", "shader": "@billboard shader@"},
+      {"class": "PerspectiveCamera", "name": "cam"},
+      {"class": "FireEmitter", "name": "torch"},
+      {"class": "Force", "name": "wind"},
+      {"class": "Particles", "name": "flames", "shader": "flare", "instanceMesh": "@instance mesh@",
+       "emitters": [{"name": "@emitter@"}], "operators": [{"name": "@operator@"}]},
+      {"class": "Group", "name": "arm", "children": [
+        {"class": "IKJoint", "name": "elbow"},
+        {"class": "IKGoal", "name": "reach", "target": "@goal target@", "effector": "cube"},
+        {"class": "IKController", "name": "solver", "joints": ["@joint@"], "goals": ["@goal@"]}]}]},
+    "cameras": [{"camera": "@camera@", "start": 0}]}]},
+  {"class": "TrackResource", "track": {"class": "Track", "name": "track", "endTime": 10, "children": [
+    {"class": "Sequence", "name": "Main", "endTime": 10, "children": [
+      {"class": "ImageEffect", "name": "Sky", "variables": {"Texture": "@texture@"}},
+      {"class": "TextEffect", "name": "Title", "variables": {"Font": "@font@", "Text": "hello"}},
+      {"class": "SceneEffect", "name": "Stage", "variables": {"Scene": "@scene@"}},
+      {"class": "RenderTargetEffect", "name": "Into", "variables": {"RenderTarget": "@render target@"}},
+      {"class": "RenderTargetEffect", "name": "Back", "variables": {"RenderTarget": "screen"}},
+      {"class": "CopyTextureEffect", "name": "Keep", "variables": {"Destination": "@copy destination@"}},
+      {"class": "FilterEffect", "name": "Edges", "variables": {"Texture": "offscreen", "Filter": "@filter@"}},
+      {"class": "BlurEffect", "name": "Soften", "variables": {"Source": "sky", "Destination": "blurred"}}]}]}}
+]})";
+
+const std::map<std::string, std::string> kGoodNames = {
+    {"blur program", "blur.fp"},
+    {"image", "sky"},               // an image is found by its alias too
+    {"shader texture", "sky.png"},  // and its texture answers to both
+    {"shader program", "edges.glsl"},
+    {"mesh", "cube.msh"},
+    {"billboard shader", "steel"},  // the surface of cube.msh: the mesh makes that shader
+    {"instance mesh", "cube.msh"},
+    {"emitter", "torch"},
+    {"operator", "wind"},
+    {"goal target", "cam"},
+    {"joint", "elbow"},
+    {"goal", "reach"},
+    {"camera", "cam"},
+    {"texture", "sky"},
+    {"font", "sans.ttf"},
+    {"scene", "stage"},
+    {"render target", "offscreen"},
+    {"copy destination", "blurred"},
+    {"filter", "edges.glsl"},
+};
+
+std::string showWith(const std::string& key, const std::string& name)
+{
+    std::string text = kShow;
+    for (const auto& entry : kGoodNames) {
+        const std::string placeholder = "@" + entry.first + "@";
+        const std::string value = entry.first == key ? name : entry.second;
+        for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at))
+            text.replace(at, placeholder.size(), value);
+    }
+    return text;
+}
+
+// A show folder holding show.json and the mesh it names.
+struct ShowFolder {
+    TestFiles::TempDir dir;
+
+    explicit ShowFolder(const std::string& show)
+    {
+        SG::MeshGeometry grid = SG::makeGrid(1, 1, 1.0f, 1.0f);
+        grid.surfaces[0].name = "steel";
+        const std::vector<uint8_t> mesh = SG::MshFile::write(*SG::meshFromGeometry(grid, "cube.msh"));
+        TestFiles::writeFile(dir.file("cube.msh"), std::string(mesh.begin(), mesh.end()));
+        TestFiles::writeFile(dir.file("show.json"), show);
+    }
+    std::string json() const { return shellQuote(dir.file("show.json")); }
+    std::string package() const { return shellQuote(dir.file("show.qxc")); }
+};
+
+struct MissingCase {
+    const char* key;
+    const char* name;
+    const char* line;
+};
+
+// One missing name of each kind, and names that are there but are not what
+// the player takes: the wrong case, a node of another class, a texture
+// that effects cannot draw into.
+const MissingCase kMissingCases[] = {
+    {"texture", "Sky", R"(track.efx: Main/Sky ImageEffect "Texture" -> "Sky": no such texture)"},
+    {"font", "sans.otf", R"(track.efx: Main/Title TextEffect "Font" -> "sans.otf": no such font)"},
+    {"scene", "stage2", R"(track.efx: Main/Stage SceneEffect "Scene" -> "stage2": no such scene)"},
+    {"render target", "offscren",
+     R"(track.efx: Main/Into RenderTargetEffect "RenderTarget" -> "offscren": no such render target)"},
+    {"copy destination", "sky",
+     R"(track.efx: Main/Keep CopyTextureEffect "Destination" -> "sky": no such internal texture)"},
+    {"filter", "edges.fp", R"(track.efx: Main/Edges FilterEffect "Filter" -> "edges.fp": no such GLSL program)"},
+    {"blur program", "soft.fp", R"(track.efx: Main/Soften BlurEffect -> "blur.glsl" or "blur.fp": no such program)"},
+    {"image", "sky.jpg", R"(renderer.rend: textures[0] TextureImage "image" -> "sky.jpg": no such image)"},
+    {"shader texture", "cloud.png",
+     R"(renderer.rend: flare/states[0] TextureState "texture" -> "cloud.png": no such texture)"},
+    {"shader program", "edge.glsl",
+     R"(renderer.rend: flare/states[1] ProgramState "program" -> "edge.glsl": no such program)"},
+    {"mesh", "cube.lwo", R"(scenes.sg: stage/cube Model "mesh" -> "cube.lwo": no such mesh)"},
+    {"instance mesh", "sphere.msh", R"(scenes.sg: stage/flames Particles "instanceMesh" -> "sphere.msh": no such mesh)"},
+    {"billboard shader", "gold", R"(scenes.sg: stage/glint Billboard "shader" -> "gold": no such shader)"},
+    {"camera", "cube", R"(scenes.sg: stage Scene "cameras" -> "cube": no such camera)"},
+    {"emitter", "wind", R"(scenes.sg: stage/flames Particles "emitters" -> "wind": no such emitter)"},
+    {"operator", "gravity", R"(scenes.sg: stage/flames Particles "operators" -> "gravity": no such operator)"},
+    {"joint", "wrist", R"(scenes.sg: stage/arm/solver IKController "joints" -> "wrist": no such IK joint)"},
+    {"goal", "grab", R"(scenes.sg: stage/arm/solver IKController "goals" -> "grab": no such IK goal)"},
+    {"goal target", "hand", R"(scenes.sg: stage/arm/reach IKGoal "target" -> "hand": no such node)"},
+};
+
+} // namespace
+
+TEST(PackageCheck, ShowHoldingEverythingItNamesPasses)
+{
+    ShowFolder show(showWith("", ""));
+    auto checked = runTool("zorvo-pack", show.json() + " --check");
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+    EXPECT_EQ(checked.out, "check: 25 references, none missing\n");
+    EXPECT_FALSE(std::filesystem::exists(show.dir.file("show.qxc")));
+
+    auto packed = runTool("zorvo-pack", show.json() + " -o " + show.package());
+    EXPECT_EQ(packed.status, 0) << packed.err;
+    EXPECT_EQ(packed.err, "");
+    auto dumped = runTool("zorvo-dump", show.package() + " --check");
+    EXPECT_EQ(dumped.status, 0) << dumped.out << dumped.err;
+    EXPECT_EQ(dumped.out, checked.out);
+}
+
+// Each missing name gives its one line, from the JSON text and from the
+// package alike; packing warns about it but writes the package.
+TEST(PackageCheck, EachMissingNameGivesItsLine)
+{
+    for (const MissingCase& c : kMissingCases) {
+        SCOPED_TRACE(c.key);
+        ShowFolder show(showWith(c.key, c.name));
+        const std::string expected = std::string(c.line) + "\ncheck: 25 references, 1 missing\n";
+
+        auto checked = runTool("zorvo-pack", show.json() + " --check");
+        EXPECT_EQ(checked.status, 1) << checked.err;
+        EXPECT_EQ(checked.out, expected);
+        EXPECT_FALSE(std::filesystem::exists(show.dir.file("show.qxc")));
+
+        auto packed = runTool("zorvo-pack", show.json() + " -o " + show.package());
+        EXPECT_EQ(packed.status, 0) << packed.err;
+        EXPECT_EQ(packed.err, "zorvo-pack: warning: " + std::string(c.line) + "\n");
+        ASSERT_TRUE(std::filesystem::exists(show.dir.file("show.qxc")));
+
+        auto dumped = runTool("zorvo-dump", show.package() + " --check");
+        EXPECT_EQ(dumped.status, 1) << dumped.err;
+        EXPECT_EQ(dumped.out, expected);
+    }
+}
+
+// An empty name means "none": nothing is referred to.
+TEST(PackageCheck, EmptyNamesAreNoReferences)
+{
+    ShowFolder show(showWith("texture", ""));
+    auto checked = runTool("zorvo-pack", show.json() + " --check");
+    EXPECT_EQ(checked.status, 0) << checked.out;
+    EXPECT_EQ(checked.out, "check: 24 references, none missing\n");
+}
+
+// The show the build packs from examples/ (its JSON beside the files made
+// for it, and the package made from them) refers only to what it holds.
+TEST(PackageCheck, ExampleShowHasNothingMissing)
+{
+    const std::string folder = std::string(ZORVO_BINARY_DIR) + "/examples/first-show";
+    if (!std::filesystem::exists(folder + "/demo.qxz"))
+        GTEST_SKIP() << "the example show is not built";
+    auto checked = runTool("zorvo-pack", shellQuote(folder + "/show.json") + " --check");
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+    EXPECT_NE(checked.out.find(" references, none missing\n"), std::string::npos) << checked.out;
+    auto dumped = runTool("zorvo-dump", shellQuote(folder + "/demo.qxz") + " --check");
+    EXPECT_EQ(dumped.status, 0) << dumped.out << dumped.err;
+    EXPECT_EQ(dumped.out, checked.out);
+}

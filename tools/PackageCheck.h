@@ -1,0 +1,73 @@
+#pragma once
+#include "core/QXCFormat.h"
+#include <string>
+#include <vector>
+
+// Finds the names a show refers to that its package does not hold: an
+// effect's texture or font, a model's mesh, a scene's camera, a particle
+// node's emitter... The player passes over such a name without a word (the
+// effect or node just draws nothing), so a typo is found here, before the
+// show is played.
+//
+// Works on the objects of a package as the tools read them (a data-mode
+// load, or the JSON reader): the resources, and the texture, shader and
+// scene registries that "renderer.rend" and "scenes.sg" fill when read.
+// Names are matched as the player matches them: byte for byte, with the
+// names the player makes itself (the "screen" render target) and the
+// shaders that meshes make for their surfaces counted as held. An empty
+// name means "none" and is no reference.
+
+// What a name stands for; each kind is looked up where the player looks it up.
+enum class ReferenceKind {
+    Texture,
+    InternalTexture, // a texture that effects draw into: an InternalTexture
+    Font,
+    Image,
+    Scene,
+    Mesh,
+    Shader,
+    Camera,        // a camera node of the same scene
+    Program,       // a fragment, vertex or GLSL program
+    GLSLProgram,
+    RenderTarget,
+    Emitter,       // a particle emitter node of the same scene
+    Operator,      // a particle operator node of the same scene
+    IKJoint,       // an IK joint node of the same scene
+    IKGoal,        // an IK goal node of the same scene
+    Node,          // any node of the same scene
+};
+
+// The words for a kind in a finding ("texture", "IK joint", ...).
+const char* referenceKindName(ReferenceKind kind);
+
+// One name that something in the show refers to, and where.
+struct Reference {
+    std::string body;      // the resource it sits in: "track.efx", "scenes.sg", "renderer.rend"
+    std::string path;      // the referring object in its tree: "Main/Title"
+    std::string className; // its registered class: "TextEffect"
+    std::string field;     // the variable, field or list that holds the name: "Font"
+    // The name; a few effects take the first of two programs that exists,
+    // and then both are given.
+    std::vector<std::string> names;
+    ReferenceKind kind = ReferenceKind::Texture;
+    bool found = false;
+};
+
+// `track.efx: Main/Title TextEffect "Font" -> "sans.ttf": no such font`
+std::string describeMissing(const Reference& reference);
+
+class PackageCheck {
+public:
+    // Collects what `package` holds and every reference in it. Meshes are
+    // read (without GL) to learn their surfaces; the process-wide registries
+    // are left as they were.
+    explicit PackageCheck(Core::QXCFormat& package);
+
+    const std::vector<Reference>& references() const { return references_; }
+    std::vector<Reference> missing() const;
+    // "check: N references, none missing" or "check: N references, M missing".
+    std::string summary() const;
+
+private:
+    std::vector<Reference> references_;
+};
