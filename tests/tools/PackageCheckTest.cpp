@@ -18,12 +18,16 @@ const char* const kShow = R"({"resources": [
   {"class": "ImageResource", "name": "sky.png", "properties": [
     {"class": "StringProperty", "name": "Type", "value": "2D"}, {"class": "IntegerProperty", "name": "Format", "value": 8},
     {"class": "StringProperty", "name": "Alias", "value": "sky"}]},
+  {"class": "ImageResource", "name": "sun.png", "properties": [
+    {"class": "StringProperty", "name": "Type", "value": "2D"}, {"class": "IntegerProperty", "name": "Format", "value": 8},
+    {"class": "StringProperty", "name": "Alias", "value": "sun"}]},
   {"class": "FontResource", "name": "sans.ttf"},
   {"class": "GLSLResource", "name": "edges.glsl"},
   {"class": "FragmentProgramResource", "name": "@blur program@"},
   {"class": "MeshResource", "name": "cube.msh", "data": {"file": "cube.msh"}},
   {"class": "RendResource",
    "textures": [
+     {"class": "TextureImage", "image": "sky"},
      {"class": "TextureImage", "image": "@image@"},
      {"class": "InternalTexture", "name": "blurred", "width": 64, "height": 64},
      {"class": "PBufferTexture", "renderTarget": "offscreen", "width": 64, "height": 64}],
@@ -59,8 +63,8 @@ const char* const kShow = R"({"resources": [
 
 const std::map<std::string, std::string> kGoodNames = {
     {"blur program", "blur.fp"},
-    {"image", "sky"},               // an image is found by its alias too
-    {"shader texture", "sky.png"},  // and its texture answers to both
+    {"image", "sun"},               // an image is found by its alias too
+    {"shader texture", "sky.png"},  // and its texture answers to both names
     {"shader program", "edges.glsl"},
     {"mesh", "cube.msh"},
     {"billboard shader", "steel"},  // the surface of cube.msh: the mesh makes that shader
@@ -126,7 +130,7 @@ const MissingCase kMissingCases[] = {
      R"(track.efx: Main/Keep CopyTextureEffect "Destination" -> "sky": no such internal texture)"},
     {"filter", "edges.fp", R"(track.efx: Main/Edges FilterEffect "Filter" -> "edges.fp": no such GLSL program)"},
     {"blur program", "soft.fp", R"(track.efx: Main/Soften BlurEffect -> "blur.glsl" or "blur.fp": no such program)"},
-    {"image", "sky.jpg", R"(renderer.rend: textures[0] TextureImage "image" -> "sky.jpg": no such image)"},
+    {"image", "sun.jpg", R"(renderer.rend: textures[1] TextureImage "image" -> "sun.jpg": no such image)"},
     {"shader texture", "cloud.png",
      R"(renderer.rend: flare/states[0] TextureState "texture" -> "cloud.png": no such texture)"},
     {"shader program", "edge.glsl",
@@ -149,7 +153,7 @@ TEST(PackageCheck, ShowHoldingEverythingItNamesPasses)
     ShowFolder show(showWith("", ""));
     auto checked = runTool("zorvo-pack", show.json() + " --check");
     EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
-    EXPECT_EQ(checked.out, "check: 25 references, none missing\n");
+    EXPECT_EQ(checked.out, "check: 26 references, none missing\n");
     EXPECT_FALSE(std::filesystem::exists(show.dir.file("show.qxc")));
 
     auto packed = runTool("zorvo-pack", show.json() + " -o " + show.package());
@@ -167,7 +171,7 @@ TEST(PackageCheck, EachMissingNameGivesItsLine)
     for (const MissingCase& c : kMissingCases) {
         SCOPED_TRACE(c.key);
         ShowFolder show(showWith(c.key, c.name));
-        const std::string expected = std::string(c.line) + "\ncheck: 25 references, 1 missing\n";
+        const std::string expected = std::string(c.line) + "\ncheck: 26 references, 1 missing\n";
 
         auto checked = runTool("zorvo-pack", show.json() + " --check");
         EXPECT_EQ(checked.status, 1) << checked.err;
@@ -191,7 +195,7 @@ TEST(PackageCheck, EmptyNamesAreNoReferences)
     ShowFolder show(showWith("texture", ""));
     auto checked = runTool("zorvo-pack", show.json() + " --check");
     EXPECT_EQ(checked.status, 0) << checked.out;
-    EXPECT_EQ(checked.out, "check: 24 references, none missing\n");
+    EXPECT_EQ(checked.out, "check: 25 references, none missing\n");
 }
 
 // The show the build packs from examples/ (its JSON beside the files made
