@@ -174,3 +174,37 @@ TEST(InverseKinematics, NamesSurviveTheStreamAndLinkOnce)
     }
     CreatorRegistry::destroyInstance();
 }
+
+// Names that find no node are kept through a read, a link and a write, so
+// that tools passing a scene through (JSON to package and back) keep them
+// for the author to see and mend; the linked ones come first.
+TEST(InverseKinematics, NamesThatFindNothingAreWrittenBack)
+{
+    CreatorRegistry::destroyInstance();
+    registerAllClasses();
+    {
+        Arm arm;
+        arm.shoulderJoint->setName("first");
+        arm.elbowJoint->setName("second");
+        Ref<SG::IKGoal> goal = arm.goal("nowhere", "hand", 1.0f);
+        goal->setName("goal");
+        EXPECT_FALSE(goal->complete());
+        // As a read that found none of these would leave them.
+        arm.solver->setJointNames({"wrist"});
+        arm.solver->setGoalNames({"grab"});
+
+        std::istringstream in(SceneFixtures::objectBytes(*arm.root));
+        Tree<SG::Node> back = refCast<SG::Node>(CreatorRegistry::instance().readObject(in));
+        ASSERT_TRUE(back);
+        back->linkTree(back);
+        auto solver = refCast<SG::IKController>(back->children()[2]);
+        ASSERT_TRUE(solver);
+        EXPECT_EQ(solver->joints().size(), 2u);
+        EXPECT_EQ(solver->goals().size(), 1u);
+        const std::string bytes = SceneFixtures::objectBytes(*back);
+        for (const char* name : {"wrist", "grab", "nowhere", "hand"})
+            EXPECT_NE(bytes.find(name), std::string::npos) << name;
+        EXPECT_EQ(bytes, SceneFixtures::objectBytes(*arm.root));
+    }
+    CreatorRegistry::destroyInstance();
+}
