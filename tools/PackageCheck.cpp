@@ -557,3 +557,12 @@ std::string PackageCheck::summary() const
     return "check: " + std::to_string(references_.size()) + " references, " +
            (count == 0 ? std::string("none") : std::to_string(count)) + " missing";
 }
+
+int printCheck(const PackageCheck& check, std::FILE* out)
+{
+    const std::vector<Reference> missing = check.missing();
+    for (const Reference& reference : missing)
+        std::fprintf(out, "%s\n", describeMissing(reference).c_str());
+    std::fprintf(out, "%s\n", check.summary().c_str());
+    return missing.empty() ? 0 : 1;
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/QXCFormat.h"
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -71,3 +72,7 @@ public:
 private:
     std::vector<Reference> references_;
 };
+
+// Prints each missing name on a line of its own, then the summary. Returns
+// the exit status of a check: 1 when anything is missing, else 0.
+int printCheck(const PackageCheck& check, std::FILE* out);

@@ -107,11 +107,7 @@ int listMeshes(const std::string& path)
 int checkPackage(const std::string& path)
 {
     Ref<Core::QXCFormat> format = loadPackage(path);
-    const PackageCheck check(*format);
-    for (const Reference& reference : check.missing())
-        std::printf("%s\n", describeMissing(reference).c_str());
-    std::printf("%s\n", check.summary().c_str());
-    return check.missing().empty() ? 0 : 1;
+    return printCheck(PackageCheck(*format), stdout);
 }
 
 int dumpJson(const std::string& path, const std::string& directory)

@@ -94,11 +94,7 @@ Ref<Core::QXCFormat> readShow(const std::string& showPath, Core::FileReach reach
 int check(const std::string& showPath, Core::FileReach reach)
 {
     Ref<Core::QXCFormat> format = readShow(showPath, reach);
-    const PackageCheck check(*format);
-    for (const Reference& reference : check.missing())
-        std::printf("%s\n", describeMissing(reference).c_str());
-    std::printf("%s\n", check.summary().c_str());
-    return check.missing().empty() ? 0 : 1;
+    return printCheck(PackageCheck(*format), stdout);
 }
 
 int pack(const std::string& showPath, const std::string& outPath, Core::FileReach reach)
@@ -146,7 +142,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    if (show.empty() || (out.empty() && !checkOnly) || (!out.empty() && checkOnly)) {
+    // --check writes nothing, so it takes no output; a pack needs one.
+    if (show.empty() || out.empty() != checkOnly) {
         usage(stderr);
         return 1;
     }
