@@ -23,7 +23,6 @@
 #include "rend/Textures.h"
 #include "sg/Camera.h"
 #include "sg/Containers.h"
-#include "sg/Controller.h"
 #include "sg/InverseKinematics.h"
 #include "sg/Light.h"
 #include "sg/MeshRegistry.h"
