@@ -4,6 +4,7 @@
 //       one line per resource: index, class, name, size of its byte block
 //   zorvo-dump PACKAGE --sample PATH:VARIABLE --from A --to B --step S
 //       CSV lines "time,value..." of one variable of one node of the track
+//       (with --plot FILE.png|.svg: a picture of the curve instead)
 //   zorvo-dump PACKAGE --json DIR
 //       DIR/show.json and the resources' byte blocks as files beside it
 //   zorvo-dump PACKAGE --meshes
@@ -13,6 +14,7 @@
 #include "efx/TrackResource.h"
 #include "efx/AllClasses.h"
 #include "sg/MeshResource.h"
+#include "tools/CurvePlot.h"
 #include "tools/TrackSampler.h"
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +30,7 @@ void usage(FILE* to)
 {
     std::fprintf(to,
                  "usage: zorvo-dump PACKAGE --list\n"
-                 "       zorvo-dump PACKAGE --sample PATH:VARIABLE [--from A] [--to B] [--step S]\n"
+                 "       zorvo-dump PACKAGE --sample PATH:VARIABLE [--from A] [--to B] [--step S] [--plot FILE]\n"
                  "       zorvo-dump PACKAGE --json DIR\n"
                  "       zorvo-dump PACKAGE --meshes\n"
                  "  --list     print index, class, name and byte size of every resource\n"
@@ -36,6 +38,9 @@ void usage(FILE* to)
                  "             PATH names nodes below the track's root by name, joined by '/'\n"
                  "             (empty for the root itself: --sample :BPM); times in seconds,\n"
                  "             from A (default 0) to B (default the track's end) every S (default 0.1)\n"
+                 "  --plot     with --sample: draw the curve into FILE (.png or .svg) instead of\n"
+                 "             printing it: one line per component, envelope keys as dots, and\n"
+                 "             the spectrum band a component follows named in the legend\n"
                  "  --json     write DIR/show.json and the resources' byte blocks beside it\n"
                  "  --meshes   load every mesh resource and print, tab-separated: name, vertices,\n"
                  "             faces, parts, flags, bounds centre \"x y z\" and radius; a mesh that\n"
@@ -131,6 +136,7 @@ struct Options {
     bool json = false;
     bool meshes = false;
     std::string jsonDirectory;
+    std::string plotPath;
     bool hasTo = false;
     SampleRequest request;
 };
@@ -151,6 +157,8 @@ bool parseOptions(int argc, char** argv, Options& options)
                 std::fprintf(stderr, "zorvo-dump: --sample needs PATH:VARIABLE\n");
                 return false;
             }
+        } else if (arg == "--plot" && hasValue) {
+            options.plotPath = argv[++i];
         } else if (arg == "--json" && hasValue) {
             options.json = true;
             options.jsonDirectory = argv[++i];
@@ -177,17 +185,26 @@ bool parseOptions(int argc, char** argv, Options& options)
         std::fprintf(stderr, "zorvo-dump: give a package and one of --list, --sample, --json or --meshes\n");
         return false;
     }
+    if (!options.plotPath.empty() && !options.sample) {
+        std::fprintf(stderr, "zorvo-dump: --plot goes with --sample\n");
+        return false;
+    }
     return true;
 }
 
 int samplePackage(Options& options)
 {
+    if (!options.plotPath.empty())
+        CurvePlot::formatFor(options.plotPath); // a wrong name fails before the package is read
     Ref<Core::QXCFormat> format = loadPackage(options.package);
     if (!options.hasTo) {
         if (Ref<EFX::TrackResource> track = refCast<EFX::TrackResource>(format->find("track.efx")))
             options.request.to = track->track ? track->track->endTime : 0.0f;
     }
-    sampleVariable(*format, options.request, std::cout);
+    if (!options.plotPath.empty())
+        CurvePlot::write(sampleCurve(*format, options.request), options.plotPath);
+    else
+        sampleVariable(*format, options.request, std::cout);
     return 0;
 }
 
