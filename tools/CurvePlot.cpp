@@ -132,6 +132,9 @@ void drawLine(cairo_t* cr, const Frame& frame, const std::vector<float>& times, 
 
 void drawKey(cairo_t* cr, double x, double y, const std::array<double, 3>& colour)
 {
+    // A text or line just drawn leaves a current point that the arc would
+    // otherwise join with a line.
+    cairo_new_path(cr);
     cairo_arc(cr, x, y, kKeyRadius, 0, 2 * M_PI);
     setColour(cr, colour);
     cairo_fill_preserve(cr);
@@ -150,6 +153,7 @@ void drawCurves(cairo_t* cr, const SampledCurve& curve, const Frame& frame)
         setColour(cr, componentColour(c));
         cairo_set_line_width(cr, kLineWidth);
         if (curve.times.size() == 1) {
+            cairo_new_path(cr);
             cairo_arc(cr, frame.x(curve.times[0]), frame.y(curve.values[c][0]), kLineWidth, 0, 2 * M_PI);
             cairo_fill(cr);
         }

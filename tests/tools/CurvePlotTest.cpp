@@ -146,7 +146,10 @@ TEST(CurvePlot, SvgHoldsPathsAndOtherNamesAreRefused)
     CurvePlot::write(rampAndConstant(), svg);
     const std::string text = TestFiles::readFile(svg);
     EXPECT_NE(text.find("<svg"), std::string::npos);
-    EXPECT_NE(text.find("<path"), std::string::npos);
+    // Axes and grid are drawn one pixel wide; the curves two.
+    const size_t curve = text.find("stroke-width:2;");
+    ASSERT_NE(curve, std::string::npos);
+    EXPECT_NE(text.rfind("<path", curve), std::string::npos);
 
     EXPECT_EQ(CurvePlot::formatFor("a.Svg"), CurvePlot::Format::SVG);
     for (const char* name : {"curve.gif", "curve", "png"}) {

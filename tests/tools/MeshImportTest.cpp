@@ -180,7 +180,8 @@ TEST_F(MeshImportTest, ObjMaterialsBecomePartsAndLinesAreDropped)
 TEST_F(MeshImportTest, OptionsScaleFlipAndMerge)
 {
     const std::string obj = writeObj(dir);
-    const SG::Mesh& plain = *MeshImport::importFile(obj, {}).mesh;
+    const Ref<SG::Mesh> plainMesh = MeshImport::importFile(obj, {}).mesh;
+    const SG::Mesh& plain = *plainMesh;
 
     MeshImport::Options scaled;
     scaled.scale = 2.0f;
