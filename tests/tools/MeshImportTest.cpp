@@ -216,6 +216,21 @@ TEST_F(MeshImportTest, NormalsInTheFileAreKept)
         EXPECT_FLOAT_EQ(vertex.normal.z, -1.0f);
 }
 
+TEST_F(MeshImportTest, ComputedNormalsKeepACubesEdgesHard)
+{
+    const std::string path = dir.file("cube.obj");
+    TestFiles::writeFile(path, "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
+                               "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n");
+    const MeshImport::Result result = MeshImport::importFile(path, {});
+    EXPECT_EQ(result.mesh->vertices().size(), 24u) << "each corner once per side";
+    EXPECT_EQ(result.mesh->faces().size(), 12u);
+    for (const SG::MeshVertex& vertex : result.mesh->vertices()) {
+        const float largest =
+            std::max({std::abs(vertex.normal.x), std::abs(vertex.normal.y), std::abs(vertex.normal.z)});
+        EXPECT_NEAR(largest, 1.0f, 1e-5f) << "a side's normal, not a corner's average";
+    }
+}
+
 TEST_F(MeshImportTest, ProgramReportsWhatItWroteAndDropped)
 {
     const std::string out = dir.file("two.msh");
