@@ -167,13 +167,15 @@ void drawCurves(cairo_t* cr, const SampledCurve& curve, const Frame& frame)
     cairo_restore(cr);
 }
 
-// "spectrum band 7", "spectrum bands 1, 2".
+// "spectrum band 7", "spectrum bands 1, 2"; a long list is cut short to
+// stay inside the legend's column.
 std::string bandLabel(const std::vector<int>& bands)
 {
+    constexpr size_t kShown = 3;
     std::string label = bands.size() == 1 ? "spectrum band " : "spectrum bands ";
-    for (size_t i = 0; i < bands.size(); ++i)
+    for (size_t i = 0; i < bands.size() && i < kShown; ++i)
         label += (i ? ", " : "") + std::to_string(bands[i]);
-    return label;
+    return bands.size() > kShown ? label + ", ..." : label;
 }
 
 void drawLegend(cairo_t* cr, const SampledCurve& curve, const Frame& frame)
