@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -181,6 +181,22 @@ std::vector<float> componentsAt(Core::Variable& variable, float t)
     return {};
 }
 
+// The band of the constant argument of an fft call starting at `open` (the
+// '('), or -1 when the argument is not a plain number. fft rounds its
+// argument to the nearest entry.
+int constantBand(const std::string& source, size_t open)
+{
+    size_t at = source.find_first_not_of(' ', open + 1);
+    const size_t digits = at == std::string::npos ? at : source.find_first_not_of("0123456789.", at);
+    if (digits == std::string::npos || digits == at || digits - at > 8)
+        return -1;
+    const size_t close = source.find_first_not_of(' ', digits);
+    if (close == std::string::npos || source[close] != ')')
+        return -1;
+    const double value = std::strtod(source.substr(at, digits - at).c_str(), nullptr);
+    return static_cast<int>(std::floor(value + 0.5));
+}
+
 // The spectrum bands a function follows: a spectrum function's band, or
 // each constant fft(N) of an expression, in order, without repeats.
 std::vector<int> spectrumBands(Core::Function* function)
@@ -188,16 +204,17 @@ std::vector<int> spectrumBands(Core::Function* function)
     if (auto* fft = dynamic_cast<Math::FFTFunction*>(function))
         return {fft->band};
     std::vector<int> bands;
-    if (auto* expression = dynamic_cast<Core::SEL*>(function)) {
-        static const std::regex call("fft\\s*\\(\\s*([0-9]{1,6}(\\.[0-9]*)?)\\s*\\)");
-        const std::string& source = expression->source();
-        for (auto match = std::sregex_iterator(source.begin(), source.end(), call); match != std::sregex_iterator();
-             ++match) {
-            // fft rounds its argument to the nearest entry.
-            const int band = static_cast<int>(std::floor(std::stod((*match)[1].str()) + 0.5));
-            if (std::find(bands.begin(), bands.end(), band) == bands.end())
-                bands.push_back(band);
-        }
+    auto* expression = dynamic_cast<Core::SEL*>(function);
+    if (!expression)
+        return bands;
+    const std::string& source = expression->source();
+    for (size_t call = source.find("fft"); call != std::string::npos; call = source.find("fft", call + 3)) {
+        const size_t open = source.find_first_not_of(' ', call + 3);
+        if (open == std::string::npos || source[open] != '(')
+            continue;
+        const int band = constantBand(source, open);
+        if (band >= 0 && std::find(bands.begin(), bands.end(), band) == bands.end())
+            bands.push_back(band);
     }
     return bands;
 }
