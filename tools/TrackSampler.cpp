@@ -4,8 +4,12 @@
 #include "audio/MusicResource.h"
 #include "audio/MusicDecoder.h"
 #include "audio/SpectrumAnalyzer.h"
+#include "anim/SEL.h"
+#include "math/FFTFunction.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -102,7 +106,12 @@ EFX::Node* findTrackNode(EFX::Track& track, const std::string& path)
     return node;
 }
 
-void sampleVariable(const Core::QXCFormat& package, const SampleRequest& request, std::ostream& out)
+namespace {
+
+// The variable the request names, read once more the way the player reads
+// it: the package was read as data, and this compiles its expressions and
+// starts its spectrum histories empty. Variables touch no display.
+Ref<Core::Variable> playerCopyOf(const Core::QXCFormat& package, const SampleRequest& request)
 {
     Ref<EFX::TrackResource> trackResource = refCast<EFX::TrackResource>(package.find("track.efx"));
     if (!trackResource || !trackResource->track)
@@ -113,30 +122,183 @@ void sampleVariable(const Core::QXCFormat& package, const SampleRequest& request
     Ref<Core::Variable> stored = node->getVariable(request.variable);
     if (!stored)
         throw std::runtime_error("node \"" + request.path + "\" has no variable \"" + request.variable + "\"");
-    // The package was read as data; read this variable once more the way the
-    // player does, so that its expressions are compiled and its spectrum
-    // histories start empty. Variables touch no display.
     std::stringstream bytes;
     CreatorRegistry::instance().writeObject(bytes, stored.get());
-    Ref<Core::Variable> variable = CreatorRegistry::instance().readTyped<Core::Variable>(bytes);
+    return CreatorRegistry::instance().readTyped<Core::Variable>(bytes);
+}
+
+double sampleCount(const SampleRequest& request)
+{
     if (!(request.step > 0) || !std::isfinite(request.from) || !std::isfinite(request.to))
         throw std::runtime_error("the step must be positive and the times finite");
     const double count = std::floor((static_cast<double>(request.to) - request.from) / request.step + 1e-6) + 1;
     if (count > kMaxSamples)
         throw std::runtime_error("too many samples; use a larger step");
+    return count;
+}
 
-    // Spectrum-driven variables see the music at each time, as in the player.
-    Audio::PcmBuffer music;
+// Spectrum-driven variables see the music at each time, as in the player.
+Audio::PcmBuffer packageMusic(const Core::QXCFormat& package)
+{
     if (Ref<Core::Resource> resource = Audio::findMusic(package.entries())) {
         try {
-            music = Audio::decodeMusic(resource->data(), resource->dataSize());
+            return Audio::decodeMusic(resource->data(), resource->dataSize());
         } catch (const std::runtime_error&) {
             // Unreadable music: the player plays without it, and so do we.
         }
     }
+    return Audio::PcmBuffer();
+}
+
+// The components of the variable at t; a text variable has none.
+std::vector<float> componentsAt(Core::Variable& variable, float t)
+{
+    if (dynamic_cast<Core::IntegerVariable*>(&variable)) {
+        Core::IntegerValue v;
+        variable.evaluate(t, &v);
+        return {static_cast<float>(v.value)};
+    }
+    if (dynamic_cast<Core::FloatVariable*>(&variable)) {
+        Core::FloatValue v;
+        variable.evaluate(t, &v);
+        return {v.value};
+    }
+    if (dynamic_cast<Core::Vector2Variable*>(&variable)) {
+        Core::Vector2Value v;
+        variable.evaluate(t, &v);
+        return {v.x, v.y};
+    }
+    if (dynamic_cast<Core::Vector3Variable*>(&variable)) {
+        Core::Vector3Value v;
+        variable.evaluate(t, &v);
+        return {v.x, v.y, v.z};
+    }
+    if (dynamic_cast<Core::Vector4Variable*>(&variable)) {
+        Core::Vector4Value v;
+        variable.evaluate(t, &v);
+        return {v.x, v.y, v.z, v.w};
+    }
+    return {};
+}
+
+// The band of the constant argument of an fft call starting at `open` (the
+// '('), or -1 when the argument is not a plain number. fft rounds its
+// argument to the nearest entry.
+int constantBand(const std::string& source, size_t open)
+{
+    size_t at = source.find_first_not_of(' ', open + 1);
+    const size_t digits = at == std::string::npos ? at : source.find_first_not_of("0123456789.", at);
+    if (digits == std::string::npos || digits == at || digits - at > 8)
+        return -1;
+    const size_t close = source.find_first_not_of(' ', digits);
+    if (close == std::string::npos || source[close] != ')')
+        return -1;
+    const double value = std::strtod(source.substr(at, digits - at).c_str(), nullptr);
+    return static_cast<int>(std::floor(value + 0.5));
+}
+
+// The spectrum bands a function follows: a spectrum function's band, or
+// each constant fft(N) of an expression, in order, without repeats.
+std::vector<int> spectrumBands(Core::Function* function)
+{
+    if (auto* fft = dynamic_cast<Math::FFTFunction*>(function))
+        return {fft->band};
+    std::vector<int> bands;
+    auto* expression = dynamic_cast<Core::SEL*>(function);
+    if (!expression)
+        return bands;
+    const std::string& source = expression->source();
+    for (size_t call = source.find("fft"); call != std::string::npos; call = source.find("fft", call + 3)) {
+        const size_t open = source.find_first_not_of(' ', call + 3);
+        if (open == std::string::npos || source[open] != '(')
+            continue;
+        const int band = constantBand(source, open);
+        if (band >= 0 && std::find(bands.begin(), bands.end(), band) == bands.end())
+            bands.push_back(band);
+    }
+    return bands;
+}
+
+// Per component: its envelope (null where there is none) and its function.
+void attachments(Core::Variable& variable, size_t components, std::vector<const Math::Envelope*>& envelopes,
+                 std::vector<Core::Function*>& functions)
+{
+    envelopes.assign(components, nullptr);
+    functions.assign(components, nullptr);
+    if (auto* scalar = dynamic_cast<Core::ScalarVariable*>(&variable)) {
+        envelopes[0] = scalar->envelope();
+        functions[0] = scalar->function();
+        return;
+    }
+    auto fill = [&](auto* vector) {
+        for (size_t c = 0; c < components; ++c) {
+            envelopes[c] = vector->envelope() ? &vector->envelope()->component(static_cast<int>(c)) : nullptr;
+            functions[c] = vector->function(static_cast<int>(c));
+        }
+    };
+    if (auto* v2 = dynamic_cast<Core::Vector2Variable*>(&variable))
+        fill(v2);
+    else if (auto* v3 = dynamic_cast<Core::Vector3Variable*>(&variable))
+        fill(v3);
+    else if (auto* v4 = dynamic_cast<Core::Vector4Variable*>(&variable))
+        fill(v4);
+}
+
+} // namespace
+
+void sampleVariable(const Core::QXCFormat& package, const SampleRequest& request, std::ostream& out)
+{
+    Ref<Core::Variable> variable = playerCopyOf(package, request);
+    const double count = sampleCount(request);
+    const Audio::PcmBuffer music = packageMusic(package);
     for (double i = 0; i < count; ++i) {
         const float t = static_cast<float>(request.from + i * request.step);
         Audio::spectrumAt(music, t, spectrum);
         out << number(t) << ',' << valueAt(*variable, t) << '\n';
     }
+}
+
+SampledCurve sampleCurve(const Core::QXCFormat& package, const SampleRequest& request)
+{
+    Ref<Core::Variable> variable = playerCopyOf(package, request);
+    const double count = sampleCount(request);
+    SampledCurve curve;
+    curve.label = request.path + ":" + request.variable;
+    const size_t components = componentsAt(*variable, request.from).size();
+    if (components == 0)
+        throw std::runtime_error("variable \"" + request.variable + "\" holds text, which has no curve to plot");
+    // That first evaluation may have pushed a spectrum history: start again.
+    variable = playerCopyOf(package, request);
+    curve.components = components == 1 ? std::vector<std::string>{"value"}
+                                       : std::vector<std::string>{"x", "y", "z", "w"};
+    curve.components.resize(components);
+    curve.values.resize(components);
+    const Audio::PcmBuffer music = packageMusic(package);
+    for (double i = 0; i < count; ++i) {
+        const float t = static_cast<float>(request.from + i * request.step);
+        Audio::spectrumAt(music, t, spectrum);
+        const std::vector<float> values = componentsAt(*variable, t);
+        curve.times.push_back(t);
+        for (size_t c = 0; c < components; ++c)
+            curve.values[c].push_back(values[c]);
+    }
+
+    // Key values come from a copy of their own, so that evaluating them
+    // leaves the sampled curve's spectrum histories alone.
+    Ref<Core::Variable> keyVariable = playerCopyOf(package, request);
+    std::vector<const Math::Envelope*> envelopes;
+    std::vector<Core::Function*> functions;
+    attachments(*keyVariable, components, envelopes, functions);
+    curve.keys.resize(components);
+    for (size_t c = 0; c < components; ++c) {
+        curve.bands.push_back(spectrumBands(functions[c]));
+        for (int k = 0; envelopes[c] && k < envelopes[c]->keyCount(); ++k) {
+            const float t = envelopes[c]->key(k).time;
+            if (!(t >= request.from && t <= request.to))
+                continue;
+            Audio::spectrumAt(music, t, spectrum);
+            curve.keys[c].push_back({t, componentsAt(*keyVariable, t)[c]});
+        }
+    }
+    return curve;
 }

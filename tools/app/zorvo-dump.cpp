@@ -4,6 +4,7 @@
 //       one line per resource: index, class, name, size of its byte block
 //   zorvo-dump PACKAGE --sample PATH:VARIABLE --from A --to B --step S
 //       CSV lines "time,value..." of one variable of one node of the track
+//       (with --plot FILE.png|.svg: a picture of the curve instead)
 //   zorvo-dump PACKAGE --json DIR
 //       DIR/show.json and the resources' byte blocks as files beside it
 //   zorvo-dump PACKAGE --meshes
@@ -15,6 +16,7 @@
 #include "efx/TrackResource.h"
 #include "efx/AllClasses.h"
 #include "sg/MeshResource.h"
+#include "tools/CurvePlot.h"
 #include "tools/PackageCheck.h"
 #include "tools/TrackSampler.h"
 #include <cstdio>
@@ -31,7 +33,7 @@ void usage(FILE* to)
 {
     std::fprintf(to,
                  "usage: zorvo-dump PACKAGE --list\n"
-                 "       zorvo-dump PACKAGE --sample PATH:VARIABLE [--from A] [--to B] [--step S]\n"
+                 "       zorvo-dump PACKAGE --sample PATH:VARIABLE [--from A] [--to B] [--step S] [--plot FILE]\n"
                  "       zorvo-dump PACKAGE --json DIR\n"
                  "       zorvo-dump PACKAGE --meshes\n"
                  "       zorvo-dump PACKAGE --check\n"
@@ -40,6 +42,9 @@ void usage(FILE* to)
                  "             PATH names nodes below the track's root by name, joined by '/'\n"
                  "             (empty for the root itself: --sample :BPM); times in seconds,\n"
                  "             from A (default 0) to B (default the track's end) every S (default 0.1)\n"
+                 "  --plot     with --sample: draw the curve into FILE (.png or .svg) instead of\n"
+                 "             printing it: one line per component, envelope keys as dots, and\n"
+                 "             the spectrum band a component follows named in the legend\n"
                  "  --json     write DIR/show.json and the resources' byte blocks beside it\n"
                  "  --meshes   load every mesh resource and print, tab-separated: name, vertices,\n"
                  "             faces, parts, flags, bounds centre \"x y z\" and radius; a mesh that\n"
@@ -145,6 +150,7 @@ struct Options {
     bool meshes = false;
     bool check = false;
     std::string jsonDirectory;
+    std::string plotPath;
     bool hasTo = false;
     SampleRequest request;
 };
@@ -167,6 +173,8 @@ bool parseOptions(int argc, char** argv, Options& options)
                 std::fprintf(stderr, "zorvo-dump: --sample needs PATH:VARIABLE\n");
                 return false;
             }
+        } else if (arg == "--plot" && hasValue) {
+            options.plotPath = argv[++i];
         } else if (arg == "--json" && hasValue) {
             options.json = true;
             options.jsonDirectory = argv[++i];
@@ -193,17 +201,26 @@ bool parseOptions(int argc, char** argv, Options& options)
         std::fprintf(stderr, "zorvo-dump: give a package and one of --list, --sample, --json, --meshes or --check\n");
         return false;
     }
+    if (!options.plotPath.empty() && !options.sample) {
+        std::fprintf(stderr, "zorvo-dump: --plot goes with --sample\n");
+        return false;
+    }
     return true;
 }
 
 int samplePackage(Options& options)
 {
+    if (!options.plotPath.empty())
+        CurvePlot::formatFor(options.plotPath); // a wrong name fails before the package is read
     Ref<Core::QXCFormat> format = loadPackage(options.package);
     if (!options.hasTo) {
         if (Ref<EFX::TrackResource> track = refCast<EFX::TrackResource>(format->find("track.efx")))
             options.request.to = track->track ? track->track->endTime : 0.0f;
     }
-    sampleVariable(*format, options.request, std::cout);
+    if (!options.plotPath.empty())
+        CurvePlot::write(sampleCurve(*format, options.request), options.plotPath);
+    else
+        sampleVariable(*format, options.request, std::cout);
     return 0;
 }
 
