@@ -411,6 +411,7 @@ double Player::frameTime()
 
 void Player::draw()
 {
+    const double drawBegan = benchmark_ ? secondsNow() : 0;
     setClearColor(0, 0, 0, 1);
     setClearAccum(0, 0, 0, 1);
     setClearDepth(1);
@@ -425,7 +426,6 @@ void Player::draw()
     resetStates();
 
     const float t = Audio::musicPosition();
-    const double drawBegan = benchmark_ ? secondsNow() : 0;
     if (track_)
         track_->drawTree(this, t);
     blackenBars();

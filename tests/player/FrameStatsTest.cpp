@@ -4,12 +4,13 @@
 
 namespace {
 
-// Frames of a 10 fps show (budget 100 ms); totals 10..200 ms, shuffled, so
+// Frames of a 10 fps show (budget 100 ms); totals 10..200 ms (99, not 100, so
+// none sits on the budget), shuffled, so
 // that order in time and order by cost differ.
 FrameStats tenFpsRun()
 {
     FrameStats stats(10);
-    const int totalsMs[] = {30, 200, 10, 90, 150, 20, 60, 40, 110, 50, 70, 80, 100, 120, 130, 140, 160, 170, 180, 190};
+    const int totalsMs[] = {30, 200, 10, 90, 150, 20, 60, 40, 110, 50, 70, 80, 99, 120, 130, 140, 160, 170, 180, 190};
     for (int i = 0; i < 20; ++i) {
         FrameSample sample;
         sample.showTime = i * 0.1f;
@@ -28,14 +29,14 @@ TEST(FrameStats, SummariesUseNearestRankPercentiles)
     const FrameStats stats = tenFpsRun();
     ASSERT_EQ(stats.frames(), 20u);
     const TimeSummary total = stats.summary(FrameStats::Total);
-    EXPECT_NEAR(total.mean, 0.105, 1e-9);
-    EXPECT_NEAR(total.median, 0.100, 1e-9); // rank 10 of 20
+    EXPECT_NEAR(total.mean, 0.10495, 1e-9);
+    EXPECT_NEAR(total.median, 0.099, 1e-9); // rank 10 of 20
     EXPECT_NEAR(total.p95, 0.190, 1e-9);    // rank 19
     EXPECT_NEAR(total.p99, 0.200, 1e-9);    // rank 20
     EXPECT_NEAR(total.max, 0.200, 1e-9);
     const TimeSummary draw = stats.summary(FrameStats::Draw);
     EXPECT_NEAR(draw.max, 0.120, 1e-9);
-    EXPECT_NEAR(stats.summary(FrameStats::Finish).median, 0.030, 1e-9);
+    EXPECT_NEAR(stats.summary(FrameStats::Finish).median, 0.0297, 1e-9);
 
     const TimeSummary none = FrameStats(60).summary(FrameStats::Total);
     EXPECT_EQ(none.max, 0);
@@ -65,7 +66,7 @@ TEST(FrameStats, ReportAndJsonCarryTheSameFigures)
     const std::vector<std::string> active = {"flash (ImageEffect)", "b", "c", "d", "e"};
     const std::string report = stats.report(active, 2.5);
     EXPECT_NE(report.find("benchmark: 20 frames at 10 fps"), std::string::npos) << report;
-    EXPECT_NE(report.find("total     105.00   100.00   190.00   200.00   200.00"), std::string::npos) << report;
+    EXPECT_NE(report.find("total    104.95    99.00   190.00   200.00   200.00"), std::string::npos) << report;
     EXPECT_NE(report.find("     0.100 s   200.00 ms  flash (ImageEffect)\n"), std::string::npos) << report;
     EXPECT_EQ(report.rfind("verdict: misses 10 fps"), report.rfind('\n', report.size() - 2) + 1) << "verdict last";
 

@@ -1,5 +1,6 @@
 #include "player/FrameQueue.h"
 #include "player/FrameWriter.h"
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <stdexcept>
