@@ -26,9 +26,12 @@ private:
     int index_ = 0;
 };
 
-// How ffmpeg encodes a video. libx264's "veryfast" keeps up with the
-// renderer on two cores where its default ("medium") takes about three times
-// longer than rendering; --preset and --crf trade speed for smaller files.
+// How ffmpeg encodes a video. On 1280 x 720 frames of the example show
+// libx264 needs about 150 ms of processor time a frame at its default
+// ("medium"), more than rendering the frame takes (about 90 ms with software
+// GL), and about 60 ms at "veryfast", for a file of much the same size at
+// the same quality factor: so the encoder is not the slower stage of a
+// capture. --preset and --crf trade speed for smaller or better files.
 struct VideoEncoding {
     std::string preset = "veryfast"; // libx264 preset (.mp4, .mkv)
     int crf = -1;                      // constant rate factor; -1: the encoder's default
