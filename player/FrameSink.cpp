@@ -34,7 +34,9 @@ void writePng(const std::string& path, const std::vector<uint8_t>& rgba, int wid
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 3);
+    // Fast compression: at level 1 writing keeps up with rendering, and the
+    // files are only a little larger than at higher levels.
+    png_set_compression_level(png, 1);
     png_write_info(png, info);
     const size_t stride = static_cast<size_t>(width) * 4;
     for (int y = height - 1; y >= 0; --y) // the GL gives rows bottom-up
@@ -53,10 +55,11 @@ bool isVideoName(const std::string& path)
 }
 
 std::unique_ptr<FrameSink> makeFrameSink(const std::string& path, int width, int height, int fps,
-                                         const std::vector<uint8_t>& music, double musicStart)
+                                         const std::vector<uint8_t>& music, double musicStart,
+                                         const VideoEncoding& encoding)
 {
     if (isVideoName(path))
-        return std::make_unique<VideoFrameSink>(path, width, height, fps, music, musicStart);
+        return std::make_unique<VideoFrameSink>(path, width, height, fps, music, musicStart, encoding);
     return std::make_unique<PngFrameSink>(path);
 }
 
@@ -138,8 +141,23 @@ pid_t spawnWithInputPipe(const std::vector<std::string>& args, int& writeEnd)
 
 } // namespace
 
+std::vector<std::string> encoderArguments(const std::string& path, const VideoEncoding& encoding)
+{
+    std::vector<std::string> args;
+    if (endsWith(path, ".webm")) {
+        args = {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1"};
+        if (encoding.crf >= 0)
+            args.insert(args.end(), {"-crf", std::to_string(encoding.crf), "-b:v", "0"});
+        return args;
+    }
+    args = {"-c:v", "libx264", "-preset", encoding.preset};
+    if (encoding.crf >= 0)
+        args.insert(args.end(), {"-crf", std::to_string(encoding.crf)});
+    return args;
+}
+
 VideoFrameSink::VideoFrameSink(const std::string& path, int width, int height, int fps,
-                               const std::vector<uint8_t>& music, double musicStart)
+                               const std::vector<uint8_t>& music, double musicStart, const VideoEncoding& encoding)
 {
     // ffmpeg finds the music's format from its content.
     if (!music.empty())
@@ -158,6 +176,8 @@ VideoFrameSink::VideoFrameSink(const std::string& path, int width, int height, i
         args.insert(args.end(),
                     {"-ss", start, "-i", music_->path(), "-map", "0:v", "-map", "1:a", "-af", "apad", "-shortest"});
     }
+    const std::vector<std::string> encoder = encoderArguments(path, encoding);
+    args.insert(args.end(), encoder.begin(), encoder.end());
     args.insert(args.end(), {"-vf", "vflip", "-pix_fmt", "yuv420p", path});
 
     // No shell: names are passed as they are.

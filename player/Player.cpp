@@ -1,5 +1,6 @@
 #include "player/Player.h"
 #include "efx/AllClasses.h"
+#include "core/CreatorRegistry.h"
 #include "core/QXCFormat.h"
 #include "core/Random.h"
 #include "core/ResourceReader.h"
@@ -23,7 +24,13 @@
 
 namespace {
 constexpr int kEscape = 27;
+
+// Wall-clock seconds, for measuring parts of a frame.
+double secondsNow()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+} // namespace
 
 namespace {
 
@@ -127,8 +134,8 @@ Player::Player(const PlayerOptions& options) : options_(options)
     setPictureAspect(options.aspectWidth, options.aspectHeight);
     if (options.verbose)
         loadReport_ = std::make_unique<LoadReport>();
-    if (!options.capture.empty()) {
-        // A capture renders at its own pace into an unseen window.
+    if (offline()) {
+        // A capture or benchmark renders at its own pace into an unseen window.
         displaySettings.fullscreen = false;
         displaySettings.hidden = true;
     }
@@ -139,6 +146,7 @@ Player::~Player()
     // A fatal error can leave the show loaded. It goes now, while the GL
     // context exists, and a capture is dropped unfinished.
     capture_.reset();
+    frameReader_.reset();
     if (window())
         shutdown();
 }
@@ -167,14 +175,15 @@ void Player::load()
     Rend::TextureRegistry::setUnpackAlignment();
     Rend::ShaderRegistry::instance();
 
-    // A capture renders off-line and never plays a sound: it opens no device.
-    if (options_.capture.empty())
+    // A capture or benchmark renders off-line and never plays a sound: it
+    // opens no device.
+    if (!offline())
         Audio::initAudio();
     setClearColor(0, 0, 0, 1);
     if (loadReport_) {
         loadReport_->charge("starting up (window, classes, audio)");
-        loadReport_->audio(options_.capture.empty() ? Audio::outputDescription()
-                                                    : "none: a capture renders off-line and plays no sound");
+        loadReport_->audio(!offline() ? Audio::outputDescription()
+                                      : "none: a capture or benchmark renders off-line and plays no sound");
     }
 
     Ref<Core::QXCFormat> format(new Core::QXCFormat);
@@ -210,6 +219,13 @@ void Player::load()
         rehearsal_ = std::make_unique<Rehearsal>(*track_, playStart_, playEnd_);
     if (!options_.capture.empty())
         startCapture(Audio::findMusic(format->entries()));
+    if (options_.benchmark) {
+        Audio::setMusicClock(playStart_);
+        benchmark_ = std::make_unique<FrameStats>(options_.fps);
+        if (track_)
+            benchmark_->reserve(static_cast<size_t>(std::ceil((playEnd_ - playStart_) * options_.fps)) + 1);
+        benchmarkBegan_ = secondsNow();
+    }
     if (loadReport_)
         loadReport_->charge(options_.capture.empty() ? "starting the music" : "starting the capture (decoding the music)");
 }
@@ -232,7 +248,14 @@ void Player::chooseSpan()
 void Player::startCapture(const Ref<Core::Resource>& music)
 {
     std::vector<uint8_t> musicBytes = music ? music->dataBlock() : std::vector<uint8_t>();
-    capture_ = makeFrameSink(options_.capture, windowWidth(), windowHeight(), options_.fps, musicBytes, playStart_);
+    VideoEncoding encoding;
+    if (!options_.preset.empty())
+        encoding.preset = options_.preset;
+    encoding.crf = options_.crf;
+    const int width = windowWidth(), height = windowHeight();
+    capture_ = std::make_unique<FrameWriter>(
+        makeFrameSink(options_.capture, width, height, options_.fps, musicBytes, playStart_, encoding), width, height);
+    frameReader_ = std::make_unique<FrameReader>(width, height);
     Audio::setMusicClock(playStart_);
     capturedFrames_ = 0;
     captureBegan_ = elapsedTime();
@@ -242,16 +265,13 @@ void Player::startCapture(const Ref<Core::Resource>& music)
 
 void Player::captureFrame()
 {
-    const int width = windowWidth(), height = windowHeight();
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    // The window's alpha is a mask effects draw with, not part of the
-    // picture: a frame is captured opaque, as it is seen.
-    for (size_t alpha = 3; alpha < pixels.size(); alpha += 4)
-        pixels[alpha] = 255;
-    capture_->write(pixels, width, height);
+    // The frame read now reaches the writer a few frames later, once the GL
+    // has finished it; the writer stores it on its own thread.
+    frameReader_->read([this](const uint8_t* pixels, size_t bytes) {
+        FrameQueue::Frame& frame = capture_->take();
+        std::copy(pixels, pixels + bytes, frame.begin());
+        capture_->submit();
+    });
     ++capturedFrames_;
     progress_->frameDone(capturedFrames_, elapsedTime() - captureBegan_);
 }
@@ -262,11 +282,15 @@ void Player::unload()
     // show is gone.
     std::exception_ptr captureFailure;
     if (capture_) {
-        progress_->finish();
-        std::fprintf(stderr, "captured %d frames into %s\n", capturedFrames_, options_.capture.c_str());
-        std::unique_ptr<FrameSink> sink = std::move(capture_);
         try {
-            sink->finish();
+            finishCapture();
+        } catch (...) {
+            captureFailure = std::current_exception();
+        }
+    }
+    if (benchmark_) {
+        try {
+            finishBenchmark();
         } catch (...) {
             captureFailure = std::current_exception();
         }
@@ -275,6 +299,61 @@ void Player::unload()
     releaseShow();
     if (captureFailure)
         std::rethrow_exception(captureFailure);
+}
+
+void Player::finishCapture()
+{
+    std::unique_ptr<FrameWriter> writer = std::move(capture_);
+    std::unique_ptr<FrameReader> reader = std::move(frameReader_);
+    // The last frames are still in the reader's pixel buffers.
+    reader->drain([&writer](const uint8_t* pixels, size_t bytes) {
+        FrameQueue::Frame& frame = writer->take();
+        std::copy(pixels, pixels + bytes, frame.begin());
+        writer->submit();
+    });
+    progress_->finish();
+    std::fprintf(stderr, "captured %d frames into %s\n", capturedFrames_, options_.capture.c_str());
+    writer->finish();
+}
+
+namespace {
+
+// The names and classes of the effects drawn at `time`, in drawing order.
+std::string describeActiveEffects(const Core::Node& node, float time)
+{
+    std::string text;
+    for (const Ref<Core::Node>& child : node.children()) {
+        const auto* effect = dynamic_cast<const EFX::Node*>(child.get());
+        if (!effect || !effect->isActiveAt(time))
+            continue;
+        if (!text.empty())
+            text += ", ";
+        text += (effect->name().empty() ? "(unnamed)" : effect->name()) + " (" +
+                CreatorRegistry::instance().nameOf(*effect) + ")";
+        const std::string inner = describeActiveEffects(*effect, time);
+        if (!inner.empty())
+            text += ", " + inner;
+    }
+    return text;
+}
+
+} // namespace
+
+void Player::finishBenchmark()
+{
+    std::unique_ptr<FrameStats> stats = std::move(benchmark_);
+    const double wall = secondsNow() - benchmarkBegan_;
+    std::vector<std::string> active;
+    for (const FrameSample& sample : stats->slowest(FrameStats::kSlowestShown))
+        active.push_back(track_ ? describeActiveEffects(*track_, sample.showTime) : std::string());
+    std::fputs(stats->report(active, wall).c_str(), stdout);
+    std::fflush(stdout);
+    if (options_.benchmarkJson.empty())
+        return;
+    std::ofstream json(options_.benchmarkJson, std::ios::binary);
+    json << stats->json(active, wall);
+    if (!json.flush())
+        throw std::runtime_error("unable to write " + options_.benchmarkJson);
 }
 
 void Player::releaseShow()
@@ -297,9 +376,11 @@ void Player::releaseShow()
 
 void Player::update(float)
 {
-    if (capture_) {
+    const double updateBegan = benchmark_ ? secondsNow() : 0;
+    if (capture_)
         Audio::setMusicClock(playStart_ + static_cast<double>(capturedFrames_) / options_.fps);
-    }
+    if (benchmark_)
+        Audio::setMusicClock(playStart_ + static_cast<double>(benchmark_->frames()) / options_.fps);
     Audio::updateAudio();
     if (!track_) {
         quit();
@@ -307,6 +388,8 @@ void Player::update(float)
     }
     const float t = Audio::musicPosition();
     track_->updateTree(t);
+    if (benchmark_)
+        frameUpdateSeconds_ = secondsNow() - updateBegan;
     if (playEnd_ <= t)
         endReached();
 }
@@ -321,13 +404,14 @@ void Player::endReached()
 
 double Player::frameTime()
 {
-    if (capture_)
+    if (capture_ || benchmark_)
         return 1.0 / options_.fps;
     return ApplicationAdapter::frameTime();
 }
 
 void Player::draw()
 {
+    const double drawBegan = benchmark_ ? secondsNow() : 0;
     setClearColor(0, 0, 0, 1);
     setClearAccum(0, 0, 0, 1);
     setClearDepth(1);
@@ -356,10 +440,26 @@ void Player::draw()
     glDepthMask(GL_TRUE);
     if (capture_)
         captureFrame();
+    if (benchmark_)
+        measureFrame(t, drawBegan);
     if (loadReport_) {
         loadReport_->printAtFirstFrame(stderr);
         loadReport_.reset();
     }
+}
+
+void Player::measureFrame(float showTime, double drawBegan)
+{
+    FrameSample sample;
+    sample.showTime = showTime;
+    sample.update = frameUpdateSeconds_;
+    const double drawn = secondsNow();
+    sample.draw = drawn - drawBegan;
+    // The GL may still be drawing what it was given: the frame is done only
+    // when it has finished.
+    glFinish();
+    sample.finish = secondsNow() - drawn;
+    benchmark_->add(sample);
 }
 
 void Player::blackenBars()
@@ -408,7 +508,7 @@ void Player::keyReleased(int key)
 void Player::keyStroke(const Rend::KeyStroke& stroke)
 {
     if (stroke.alt && stroke.code == '\r') {
-        if (options_.capture.empty())
+        if (!offline())
             toggleFullscreen();
         return;
     }

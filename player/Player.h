@@ -4,7 +4,9 @@
 #include "efx/TrackResource.h"
 #include "platform/ApplicationAdapter.h"
 #include "player/CaptureProgress.h"
-#include "player/FrameSink.h"
+#include "player/FrameReader.h"
+#include "player/FrameStats.h"
+#include "player/FrameWriter.h"
 #include "player/LoadReport.h"
 #include "player/PlayerOptions.h"
 #include "player/Rehearsal.h"
@@ -68,8 +70,14 @@ public:
 private:
     void releaseShow();
     void chooseSpan();
+    // Capture and benchmark render off-line, on the frame clock.
+    bool offline() const { return !options_.capture.empty() || options_.benchmark; }
     void startCapture(const Ref<Core::Resource>& music);
     void captureFrame();
+    void finishCapture();
+    void finishBenchmark();
+    // Records the frame drawn at `showTime`, after waiting for the GL to finish it.
+    void measureFrame(float showTime, double drawBegan);
     void endReached();
     // Black outside the picture area, whatever the show drew there.
     void blackenBars();
@@ -87,10 +95,18 @@ private:
     std::unique_ptr<LoadReport> loadReport_;
 
     // Off-line capture: the clock is the frame counter, not the music.
-    std::unique_ptr<FrameSink> capture_;
+    // Frames go from the GL through the reader's pixel buffers to the
+    // writer's thread; reader and writer are dropped before the GL context.
+    std::unique_ptr<FrameReader> frameReader_;
+    std::unique_ptr<FrameWriter> capture_;
     std::unique_ptr<CaptureProgress> progress_;
     int capturedFrames_ = 0;
     double captureBegan_ = 0;
+
+    // --benchmark: the frame clock as in a capture, and each frame's times.
+    std::unique_ptr<FrameStats> benchmark_;
+    double benchmarkBegan_ = 0;
+    double frameUpdateSeconds_ = 0;
 };
 
 // The text printed for a glGetError result; empty for GL_NO_ERROR.

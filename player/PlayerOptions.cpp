@@ -1,4 +1,5 @@
 #include "player/PlayerOptions.h"
+#include "player/FrameSink.h"
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -41,6 +42,15 @@ bool parseSeconds(const char* text, double& seconds)
     return true;
 }
 
+bool isPresetName(const std::string& name)
+{
+    for (const char* preset :
+         {"ultrafast", "superfast", "veryfast", "faster", "fast", "medium", "slow", "slower", "veryslow"})
+        if (name == preset)
+            return true;
+    return false;
+}
+
 // Options that ask for a value: the value, or null when it is missing.
 const char* valueOf(int argc, const char* const* argv, int& i)
 {
@@ -52,6 +62,23 @@ bool checkCombination(const PlayerOptions& options, std::string& error)
 {
     if (options.start && options.end && *options.end <= *options.start) {
         error = "--end must come after --start";
+        return false;
+    }
+    if (options.benchmark && !options.capture.empty()) {
+        error = "--benchmark cannot be used with --capture: a benchmark writes nothing";
+        return false;
+    }
+    if (options.loop && options.benchmark) {
+        error = "--loop cannot be used with --benchmark: the benchmark would never end";
+        return false;
+    }
+    const bool webm = options.capture.size() >= 5 && options.capture.compare(options.capture.size() - 5, 5, ".webm") == 0;
+    if (!options.preset.empty() && (!isVideoName(options.capture) || webm)) {
+        error = "--preset applies to .mp4 and .mkv captures (the libx264 encoder)";
+        return false;
+    }
+    if (options.crf >= 0 && !isVideoName(options.capture)) {
+        error = "--crf applies to video captures (.mp4, .mkv, .webm)";
         return false;
     }
     if (options.loop && !options.capture.empty()) {
@@ -97,6 +124,32 @@ bool parsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
             }
             options.fps = static_cast<int>(fps);
             ++i;
+        } else if (arg == "--benchmark") {
+            options.benchmark = true;
+        } else if (arg == "--benchmark-json") {
+            const char* value = valueOf(argc, argv, i);
+            if (!value || value[0] == '\0') {
+                error = "--benchmark-json needs a file name";
+                return false;
+            }
+            options.benchmark = true;
+            options.benchmarkJson = value;
+        } else if (arg == "--preset") {
+            const char* value = valueOf(argc, argv, i);
+            if (!value || !isPresetName(value)) {
+                error = "--preset needs a libx264 preset: ultrafast, superfast, veryfast, faster, fast, medium, slow, "
+                        "slower or veryslow";
+                return false;
+            }
+            options.preset = value;
+        } else if (arg == "--crf") {
+            long crf = 0;
+            const char* value = valueOf(argc, argv, i);
+            if (!value || !parseNumber(value, 0, 63, crf)) {
+                error = "--crf needs a number from 0 (best) to 51 for .mp4/.mkv or 63 for .webm";
+                return false;
+            }
+            options.crf = static_cast<int>(crf);
         } else if (arg == "--seed") {
             long seed = 0;
             if (i + 1 >= argc || !parseNumber(argv[i + 1], 0, 4294967295L, seed)) {
@@ -173,7 +226,15 @@ const char* playerUsage()
            "  --capture OUT   render the show off-line, frame by frame, into OUT: a video\n"
            "                  (.mp4, .mkv or .webm, encoded by ffmpeg with the music) or\n"
            "                  a directory of numbered PNG frames\n"
-           "  --fps N         frames per second of a capture (default 60)\n"
+           "  --fps N         frames per second of a capture or benchmark (default 60)\n"
+           "  --preset NAME   libx264 preset of a .mp4/.mkv capture (default veryfast: at\n"
+           "                  1280x720 it encodes faster than software GL renders, where\n"
+           "                  medium needs about 2.5 times its processor time)\n"
+           "  --crf N         the encoder's constant rate factor (lower: better, larger)\n"
+           "  --benchmark     play the whole show on the frame clock, unseen, as fast as it\n"
+           "                  can, with no sound and writing nothing, and print frame times\n"
+           "                  (update, draw, glFinish), the slowest moments and a verdict\n"
+           "  --benchmark-json FILE  --benchmark, with the figures also written to FILE\n"
            "  --seed N        seed the random generator, so that two captures are identical\n"
            "  --help          show this text\n"
            "  --version       show the version\n";

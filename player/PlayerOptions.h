@@ -13,7 +13,11 @@ struct PlayerOptions {
     int display = 0;         // --display N, the monitor
     bool vsync = true;       // --novsync turns it off
     std::string capture;     // --capture OUT: render off-line into a video or PNG frames
-    int fps = 60;            // --fps N, frames per second of a capture
+    int fps = 60;            // --fps N, frames per second of a capture or benchmark
+    std::string preset;      // --preset NAME: libx264 preset of a video capture (empty: veryfast)
+    int crf = -1;            // --crf N: the video encoder's constant rate factor (-1: its default)
+    bool benchmark = false;  // --benchmark: render on the frame clock as fast as possible and report frame times
+    std::string benchmarkJson; // --benchmark-json FILE: the same figures as JSON
     std::optional<double> start; // --start SECONDS: play or capture from there (else the track's start)
     std::optional<double> end;   // --end SECONDS: stop there (else the track's end)
     bool loop = false;       // --loop: start again at the end

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 using namespace ShowFiles;
 using TestFiles::runTool;
@@ -191,4 +192,26 @@ TEST_F(Capture, VideoCarriesPictureAndMusic)
         EXPECT_NE(listed.find("video,64,48," + std::to_string(c.frames) + "\n"), std::string::npos) << listed;
         EXPECT_NE(listed.find("audio"), std::string::npos) << listed;
     }
+}
+
+// An ffmpeg that gives up at once ends a capture of large frames (each
+// larger than a pipe holds) with a clear error, instead of leaving the
+// renderer waiting on a writer that can no longer write.
+TEST_F(Capture, FfmpegThatExitsAtOnceEndsTheCapture)
+{
+    const std::string show = writeShow(dir, 1.0, 2.0f);
+    const std::string bin = dir.file("bin");
+    std::filesystem::create_directories(bin);
+    TestFiles::writeFile(bin + "/ffmpeg", "#!/bin/sh\nexit 1\n");
+    std::filesystem::permissions(bin + "/ffmpeg", std::filesystem::perms::owner_all);
+    const std::string command = "timeout 60 env PATH=" + shellQuote(bin) + " " + shellQuote(std::string(ZORVO_BINARY_DIR) + "/bin/zorvo") + " --capture " +
+                                shellQuote(dir.file("show.mp4")) + " --fps 30 --size 640x480 " + shellQuote(show) +
+                                " 2>" + shellQuote(dir.file("err"));
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1) << "124 would be the timeout";
+    const std::string err = TestFiles::readFile(dir.file("err"));
+    const bool clear = err.find("std::runtime_error: ffmpeg stopped taking frames") != std::string::npos ||
+                       err.find("std::runtime_error: ffmpeg could not encode the video") != std::string::npos;
+    EXPECT_TRUE(clear) << err;
 }

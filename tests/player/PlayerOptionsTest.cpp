@@ -65,8 +65,13 @@ TEST(PlayerOptions, SettingsTable)
         {{"--end", "30"}, [](const PlayerOptions& o) { return o.end == 30.0 && !o.start; }},
         {{"--start", "0", "--end", "0.5", "--capture", "out"},
          [](const PlayerOptions& o) { return o.start == 0.0 && o.end == 0.5 && o.capture == "out"; }},
+        {{"--benchmark"}, [](const PlayerOptions& o) { return o.benchmark && o.benchmarkJson.empty(); }},
+        {{"--benchmark-json", "f.json"}, [](const PlayerOptions& o) { return o.benchmark && o.benchmarkJson == "f.json"; }},
+        {{"--capture", "a.mp4", "--preset", "medium", "--crf", "18"},
+         [](const PlayerOptions& o) { return o.preset == "medium" && o.crf == 18; }},
+        {{"--capture", "a.webm", "--crf", "30"}, [](const PlayerOptions& o) { return o.crf == 30; }},
         {{}, [](const PlayerOptions& o) {
-             return o.aspectWidth == 0 && o.display == 0 && o.vsync && !o.loop && !o.rehearse && !o.verbose &&
+             return !o.benchmark && o.preset.empty() && o.crf == -1 && o.aspectWidth == 0 && o.display == 0 && o.vsync && !o.loop && !o.rehearse && !o.verbose &&
                     !o.start && !o.end;
          }},
     };
@@ -93,6 +98,14 @@ TEST(PlayerOptions, BadSettingsSayWhatIsWrong)
         {{"--end"}, "--end needs a time in seconds"},
         {{"--start", "10", "--end", "10"}, "--end must come after --start"},
         {{"--loop", "--capture", "out.mp4"}, "--loop cannot be used with --capture"},
+        {{"--loop", "--benchmark"}, "--loop cannot be used with --benchmark"},
+        {{"--benchmark", "--capture", "out.mp4"}, "--benchmark cannot be used with --capture"},
+        {{"--benchmark-json"}, "--benchmark-json needs a file name"},
+        {{"--capture", "a.mp4", "--preset", "quick"}, "--preset needs a libx264 preset"},
+        {{"--capture", "a.webm", "--preset", "fast"}, "--preset applies to .mp4 and .mkv captures"},
+        {{"--capture", "frames", "--preset", "fast"}, "--preset applies to .mp4 and .mkv captures"},
+        {{"--capture", "frames", "--crf", "20"}, "--crf applies to video captures"},
+        {{"--capture", "a.mp4", "--crf", "64"}, "--crf needs a number"},
     };
     for (const auto& [args, message] : cases) {
         PlayerOptions options;

@@ -1,0 +1,81 @@
+#include "player/FrameReader.h"
+#include <GL/glew.h>
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+// Rows tightly packed, from the back buffer the frame was drawn in.
+void readBackBuffer(int width, int height, void* destination)
+{
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, destination);
+}
+
+} // namespace
+
+FrameReader::FrameReader(int width, int height, int depth)
+    : width_(width), height_(height), bytes_(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+{
+    if (!GLEW_VERSION_2_1) {
+        direct_.resize(bytes_);
+        return;
+    }
+    buffers_.resize(static_cast<size_t>(std::max(depth, 1)));
+    glGenBuffers(static_cast<GLsizei>(buffers_.size()), buffers_.data());
+    for (unsigned buffer : buffers_) {
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+        glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(bytes_), nullptr, GL_STREAM_READ);
+    }
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+}
+
+FrameReader::~FrameReader()
+{
+    if (!buffers_.empty())
+        glDeleteBuffers(static_cast<GLsizei>(buffers_.size()), buffers_.data());
+}
+
+void FrameReader::read(const Deliver& deliver)
+{
+    if (buffers_.empty()) {
+        readBackBuffer(width_, height_, direct_.data());
+        deliver(direct_.data(), bytes_);
+        return;
+    }
+    if (inFlight_ == buffers_.size())
+        deliverOldest(deliver);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers_[next_]);
+    readBackBuffer(width_, height_, nullptr); // into the bound buffer, from offset 0
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    next_ = (next_ + 1) % buffers_.size();
+    ++inFlight_;
+}
+
+void FrameReader::drain(const Deliver& deliver)
+{
+    while (inFlight_ > 0)
+        deliverOldest(deliver);
+}
+
+void FrameReader::deliverOldest(const Deliver& deliver)
+{
+    const size_t oldest = (next_ + buffers_.size() - inFlight_) % buffers_.size();
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers_[oldest]);
+    const void* pixels = glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY);
+    if (!pixels) {
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        throw std::runtime_error("unable to read a captured frame back from the GL");
+    }
+    --inFlight_;
+    try {
+        deliver(static_cast<const uint8_t*>(pixels), bytes_);
+    } catch (...) {
+        glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        throw;
+    }
+    glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+}
