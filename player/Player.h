@@ -4,10 +4,12 @@
 #include "efx/TrackResource.h"
 #include "platform/ApplicationAdapter.h"
 #include "player/CaptureProgress.h"
+#include "player/ErrorOverlay.h"
 #include "player/FrameSink.h"
 #include "player/LoadReport.h"
 #include "player/PlayerOptions.h"
 #include "player/Rehearsal.h"
+#include "player/ShowWatcher.h"
 #include "rend/Font.h"
 #include <memory>
 
@@ -65,7 +67,23 @@ public:
     // Null without --rehearse.
     const Rehearsal* rehearsal() const { return rehearsal_.get(); }
 
+    // --watch: when the show's JSON or a file it names has changed, packs it
+    // again and reloads the show in place at the same music time. An error
+    // leaves the last good show playing and is shown over it and on standard
+    // error. update() calls it a few times a second.
+    void pollShow();
+    // --watch: the error shown over the show; empty when there is none.
+    const std::string& showError() const { return errorOverlay_.text(); }
+    // --watch: seconds the last successful reload took, packing included.
+    double lastReloadSeconds() const { return lastReloadSeconds_; }
+
 private:
+    void startEngine();
+    void takeShow(const Core::QXCFormat& format);
+    void reloadShow(const std::string& package);
+    void readPackage(const std::string& package, float musicTime);
+    void replaceMusic(const Core::QXCFormat& format, float musicTime);
+    void showError(const std::string& text);
     void releaseShow();
     void chooseSpan();
     void startCapture(const Ref<Core::Resource>& music);
@@ -91,6 +109,17 @@ private:
     std::unique_ptr<CaptureProgress> progress_;
     int capturedFrames_ = 0;
     double captureBegan_ = 0;
+
+    uint32_t seed_ = 0;
+    // --watch: the show's files, the package last read without error (the
+    // show to go back to when a new one fails to load), and its music bytes,
+    // so an unchanged music keeps playing through a reload.
+    std::unique_ptr<ShowWatcher> watcher_;
+    std::string goodPackage_;
+    std::vector<uint8_t> musicBytes_;
+    double lastPoll_ = 0;
+    double lastReloadSeconds_ = 0;
+    ErrorOverlay errorOverlay_;
 };
 
 // The text printed for a glGetError result; empty for GL_NO_ERROR.

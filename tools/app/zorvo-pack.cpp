@@ -7,14 +7,12 @@
 // and must lie inside it, links followed, unless --allow-outside is given: a
 // show written by someone else must not pull the packer's own files into a
 // package. Only regular files are read, never devices, FIFOs or folders.
-#include "tools/JsonFields.h"
+#include "tools/ShowPacker.h"
 #include "core/QXCFormat.h"
 #include "efx/AllClasses.h"
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <zlib.h>
 
@@ -29,25 +27,6 @@ void usage(FILE* to)
                  "  files named in the show must lie inside SHOW.json's folder (links\n"
                  "  followed); --allow-outside lets them come from anywhere. Only\n"
                  "  regular files are read.\n");
-}
-
-Core::Json parseShow(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    try {
-        return Core::Json::parse(text.str());
-    } catch (const Core::Json::parse_error& error) {
-        // Keep the parser's own words, without its exception tag.
-        std::string what = error.what();
-        const size_t tagEnd = what.find("] ");
-        if (tagEnd != std::string::npos)
-            what = what.substr(tagEnd + 2);
-        throw std::runtime_error(path + ": " + what);
-    }
 }
 
 void writePackage(const std::string& bytes, const std::string& path)
@@ -71,14 +50,7 @@ void writePackage(const std::string& bytes, const std::string& path)
 
 int pack(const std::string& showPath, const std::string& outPath, Core::FileReach reach)
 {
-    const Core::Json show = parseShow(showPath);
-    std::string base = std::filesystem::path(showPath).parent_path().string();
-    Core::JsonReader reader(base.empty() ? "." : base, reach);
-    Ref<Core::QXCFormat> format(new Core::QXCFormat);
-    reader.readFields(show, *format);
-    std::ostringstream bytes;
-    format->write(bytes);
-    writePackage(bytes.str(), outPath);
+    writePackage(Core::packShow(showPath, reach), outPath);
     return 0;
 }
 
