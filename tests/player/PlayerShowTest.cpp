@@ -98,6 +98,9 @@ private:
         PlayerOptions o;
         o.package = package;
         o.watch = watch;
+        // Watched shows reload in their frames: looping keeps a short
+        // track from ending before the reloads are done.
+        o.loop = watch;
         o.fullscreen = false;
         o.width = kWidth;
         o.height = kHeight;
