@@ -245,6 +245,7 @@ void Player::pollShow()
         return;
     const auto started = std::chrono::steady_clock::now();
     std::optional<std::string> package = watcher_->poll();
+    const double packSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (!package) {
         if (!watcher_->error().empty())
             showError(watcher_->error());
@@ -258,7 +259,8 @@ void Player::pollShow()
     }
     lastReloadSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     showError("");
-    std::fprintf(stderr, "zorvo: reloaded %s in %.0f ms\n", watcher_->showPath().c_str(), lastReloadSeconds_ * 1000);
+    std::fprintf(stderr, "zorvo: reloaded %s in %.0f ms (packing %.0f ms)\n", watcher_->showPath().c_str(),
+                 lastReloadSeconds_ * 1000, packSeconds * 1000);
 }
 
 void Player::showError(const std::string& text)
