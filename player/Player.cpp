@@ -1,4 +1,5 @@
 #include "player/Player.h"
+#include "player/ShowWatcher.h"
 #include "efx/AllClasses.h"
 #include "core/QXCFormat.h"
 #include "core/Random.h"

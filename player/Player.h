@@ -9,11 +9,13 @@
 #include "player/LoadReport.h"
 #include "player/PlayerOptions.h"
 #include "player/Rehearsal.h"
-#include "player/ShowWatcher.h"
 #include "rend/Font.h"
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Core { class QXCFormat; }
+class ShowWatcher;
 
 // Draws the loading screen: a white bar that grows with the fraction of
 // the package read so far, inside the renderer's picture area. Given a

@@ -1,6 +1,7 @@
 #include "player/ShowWatcher.h"
 #include "tools/ShowPacker.h"
 #include "core/QXCFormat.h"
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -69,10 +70,10 @@ std::string ShowWatcher::pack()
         // Errors in the text name their place in it but not the file.
         const bool placeInText = dynamic_cast<const Core::JsonError*>(&failure) != nullptr;
         error_ = placeInText ? showPath_ + ": " + failure.what() : failure.what();
-        // A text that does not parse names no files: the last ones stay
-        // watched, since fixing the text brings them back.
-        if (files.empty())
-            for (size_t i = 1; i < before.size(); ++i)
+        // The text named no files past the error: the last ones stay
+        // watched too, since fixing the text brings them back.
+        for (size_t i = 1; i < before.size(); ++i)
+            if (std::find(files.begin(), files.end(), before[i].path) == files.end())
                 files.push_back(before[i].path);
         files.insert(files.begin(), showPath_);
         watched_ = stampsFor(files, before);

@@ -61,13 +61,14 @@ TEST(PlayerOptions, SettingsTable)
         {{"--loop"}, [](const PlayerOptions& o) { return o.loop; }},
         {{"--rehearse"}, [](const PlayerOptions& o) { return o.rehearse; }},
         {{"--verbose"}, [](const PlayerOptions& o) { return o.verbose; }},
+        {{"--watch", "show.json"}, [](const PlayerOptions& o) { return o.watch && o.package == "show.json"; }},
         {{"--start", "12.5"}, [](const PlayerOptions& o) { return o.start == 12.5 && !o.end; }},
         {{"--end", "30"}, [](const PlayerOptions& o) { return o.end == 30.0 && !o.start; }},
         {{"--start", "0", "--end", "0.5", "--capture", "out"},
          [](const PlayerOptions& o) { return o.start == 0.0 && o.end == 0.5 && o.capture == "out"; }},
         {{}, [](const PlayerOptions& o) {
              return o.aspectWidth == 0 && o.display == 0 && o.vsync && !o.loop && !o.rehearse && !o.verbose &&
-                    !o.start && !o.end;
+                    !o.start && !o.end && !o.watch;
          }},
     };
     for (const Case& c : cases) {
@@ -93,6 +94,8 @@ TEST(PlayerOptions, BadSettingsSayWhatIsWrong)
         {{"--end"}, "--end needs a time in seconds"},
         {{"--start", "10", "--end", "10"}, "--end must come after --start"},
         {{"--loop", "--capture", "out.mp4"}, "--loop cannot be used with --capture"},
+        {{"--watch"}, "--watch needs the show's JSON file"},
+        {{"--watch", "show.json", "--capture", "out.mp4"}, "--watch cannot be used with --capture"},
     };
     for (const auto& [args, message] : cases) {
         PlayerOptions options;

@@ -198,33 +198,42 @@ protected:
     std::string show;
 };
 
+// An edit of the text, and one that also brings new music, which then
+// plays from where the old one was.
 TEST_F(LiveReload, AnEditShowsInTheNextFrameAtTheSameMusicTime)
 {
-    save(show, colourShow("[1, 0, 0, 1]", true));
-    WatchingPlayer player(show);
-    Rgb before{}, after{};
-    float timeBefore = -1, timeAfter = -1;
-    int editedAt = 0;
-    player.afterDraw = [&] {
-        // Some music time first, so that a reload from the start shows.
-        if (editedAt == 0 && Audio::musicPosition() > 0.5f) {
-            before = showPixel();
-            timeBefore = Audio::musicPosition();
-            save(show, colourShow("[0, 0, 1, 1]", true));
-            editedAt = player.draws;
-        } else if (editedAt != 0 && player.draws > editedAt && player.lastReloadSeconds() > 0) {
-            after = showPixel();
-            timeAfter = Audio::musicPosition();
-            player.quit();
-        }
-    };
-    player.run();
-    ASSERT_GT(timeAfter, 0) << "no reload seen";
-    EXPECT_TRUE(isColour(before, 255, 0, 0));
-    EXPECT_TRUE(isColour(after, 0, 0, 255)) << after.r << " " << after.g << " " << after.b;
-    EXPECT_GE(timeAfter, timeBefore) << "the show goes on from where it was";
-    EXPECT_LT(timeAfter, timeBefore + 1.0f);
-    EXPECT_EQ(player.showError(), "");
+    for (const bool newMusic : {false, true}) {
+        SCOPED_TRACE(newMusic ? "new music" : "the same music");
+        save(show, colourShow("[1, 0, 0, 1]", true));
+        WatchingPlayer player(show);
+        Rgb before{}, after{};
+        float timeBefore = -1, timeAfter = -1;
+        int editedAt = 0;
+        player.afterDraw = [&] {
+            // Some music time first, so that a reload from the start shows.
+            if (editedAt == 0 && Audio::musicPosition() > 0.5f) {
+                before = showPixel();
+                timeBefore = Audio::musicPosition();
+                if (newMusic) {
+                    const std::vector<uint8_t> music = musicResource("music.ogg", 4.0, 880)->dataBlock();
+                    save(dir.file("music.ogg"), std::string(music.begin(), music.end()));
+                }
+                save(show, colourShow("[0, 0, 1, 1]", true));
+                editedAt = player.draws;
+            } else if (editedAt != 0 && player.lastReloadSeconds() > 0) {
+                after = showPixel();
+                timeAfter = Audio::musicPosition();
+                player.quit();
+            }
+        };
+        player.run();
+        ASSERT_GT(timeAfter, 0) << "no reload seen";
+        EXPECT_TRUE(isColour(before, 255, 0, 0));
+        EXPECT_TRUE(isColour(after, 0, 0, 255)) << after.r << " " << after.g << " " << after.b;
+        EXPECT_GE(timeAfter, timeBefore) << "the show goes on from where it was";
+        EXPECT_LT(timeAfter, timeBefore + 1.0f);
+        EXPECT_EQ(player.showError(), "");
+    }
 }
 
 // A broken edit keeps the last good show drawing, with the error over it,
