@@ -1,4 +1,5 @@
 #include "player/Player.h"
+#include "player/ShowWatcher.h"
 #include "efx/AllClasses.h"
 #include "core/CreatorRegistry.h"
 #include "core/QXCFormat.h"
@@ -11,6 +12,8 @@
 #include "audio/MusicResource.h"
 #include "rend/DrawingSpaces.h"
 #include "rend/Registries.h"
+#include "sg/MeshRegistry.h"
+#include "sg/SceneRegistry.h"
 #include <GL/glew.h>
 #include <algorithm>
 #include <chrono>
@@ -19,11 +22,15 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <unistd.h>
 
 namespace {
 constexpr int kEscape = 27;
+// How often --watch looks at the show's files: often enough that a save
+// shows within a fraction of a second, seldom enough to cost nothing.
+constexpr double kPollSeconds = 0.2;
 
 // Wall-clock seconds, for measuring parts of a frame.
 double secondsNow()
@@ -161,19 +168,11 @@ std::string Player::choosePackage(const std::string& named)
 
 void Player::load()
 {
-    registerAllClasses();
-
     // Without --seed, the wall clock: processor time at start-up is nearly the
     // same on every run and would give every run the same layout.
     const auto now = std::chrono::system_clock::now().time_since_epoch().count();
-    Core::seedRandom(options_.seeded ? options_.seed : static_cast<uint32_t>(now));
-    Math::Perlin::instance().init(0);
-
-    Img::ImageRegistry::instance();
-    Rend::FontRegistry::instance();
-    Rend::TextureRegistry::instance();
-    Rend::TextureRegistry::setUnpackAlignment();
-    Rend::ShaderRegistry::instance();
+    seed_ = options_.seeded ? options_.seed : static_cast<uint32_t>(now);
+    startEngine();
 
     // A capture or benchmark renders off-line and never plays a sound: it
     // opens no device.
@@ -188,25 +187,27 @@ void Player::load()
 
     Ref<Core::QXCFormat> format(new Core::QXCFormat);
     format->setProgress(new ReadProgress(format.get(), loadReport_.get()), nullptr);
-    Ref<Core::ResourceReaderQXC> reader(new Core::ResourceReaderQXC(format));
-    const std::string package = choosePackage(options_.package);
+    const std::string package = options_.watch ? options_.package : choosePackage(options_.package);
     const auto readStarted = std::chrono::steady_clock::now();
-    reader->open(package);
+    if (options_.watch) {
+        // The first packing has no good show to fall back on: its error ends
+        // the player like a broken package would.
+        watcher_ = std::make_unique<ShowWatcher>(options_.package);
+        goodPackage_ = watcher_->pack();
+        std::istringstream bytes(goodPackage_);
+        format->read(bytes);
+    } else {
+        Ref<Core::ResourceReaderQXC> reader(new Core::ResourceReaderQXC(format));
+        reader->open(package);
+    }
     if (loadReport_)
         loadReport_->packageRead(
             package, std::chrono::duration<double>(std::chrono::steady_clock::now() - readStarted).count());
 
-    if (!Rend::FontRegistry::instance().fonts().empty())
-        font_ = Rend::FontRegistry::instance().fonts().front();
-
     Audio::chooseMusic(format->entries());
-
-    Ref<EFX::TrackResource> trackResource = refCast<EFX::TrackResource>(reader->get("track.efx"));
-    if (trackResource && trackResource->track) {
-        trackResource_ = trackResource;
-        track_ = trackResource->track;
-        track_->createResourcesTree();
-    }
+    if (Ref<Core::Resource> music = Audio::findMusic(format->entries()))
+        musicBytes_ = music->dataBlock();
+    takeShow(*format);
     if (loadReport_)
         loadReport_->charge("preparing the track");
 
@@ -228,6 +229,122 @@ void Player::load()
     }
     if (loadReport_)
         loadReport_->charge(options_.capture.empty() ? "starting the music" : "starting the capture (decoding the music)");
+}
+
+void Player::startEngine()
+{
+    registerAllClasses();
+    Core::seedRandom(seed_);
+    Math::Perlin::instance().init(0);
+
+    Img::ImageRegistry::instance();
+    Rend::FontRegistry::instance();
+    Rend::TextureRegistry::instance();
+    Rend::TextureRegistry::setUnpackAlignment();
+    Rend::ShaderRegistry::instance();
+}
+
+void Player::takeShow(const Core::QXCFormat& format)
+{
+    if (!Rend::FontRegistry::instance().fonts().empty())
+        font_ = Rend::FontRegistry::instance().fonts().front();
+    Ref<EFX::TrackResource> trackResource = refCast<EFX::TrackResource>(format.find("track.efx"));
+    if (trackResource && trackResource->track) {
+        trackResource_ = trackResource;
+        track_ = trackResource->track;
+        track_->createResourcesTree();
+    }
+}
+
+void Player::pollShow()
+{
+    if (!watcher_)
+        return;
+    const auto started = std::chrono::steady_clock::now();
+    std::optional<std::string> package = watcher_->poll();
+    const double packSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (!package) {
+        if (!watcher_->error().empty())
+            showError(watcher_->error());
+        return;
+    }
+    try {
+        reloadShow(*package);
+    } catch (const std::exception& failure) {
+        showError(failure.what());
+        return;
+    }
+    lastReloadSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    showError("");
+    std::fprintf(stderr, "zorvo: reloaded %s in %.0f ms (packing %.0f ms)\n", watcher_->showPath().c_str(),
+                 lastReloadSeconds_ * 1000, packSeconds * 1000);
+}
+
+void Player::showError(const std::string& text)
+{
+    // Said once on the terminal, and kept on screen until fixed.
+    if (!text.empty() && text != errorOverlay_.text())
+        std::fprintf(stderr, "zorvo: %s\n", text.c_str());
+    errorOverlay_.setText(text);
+}
+
+void Player::reloadShow(const std::string& package)
+{
+    // The show's time now, kept across the reload. The music goes on
+    // playing meanwhile unless it changed.
+    const float t = Audio::musicPosition();
+    rehearsal_.reset(); // it holds the old track
+    std::string failure;
+    try {
+        readPackage(package, t);
+        goodPackage_ = package;
+    } catch (const std::exception& error) {
+        // The new show is gone: the last good one comes back from its bytes.
+        failure = error.what();
+        readPackage(goodPackage_, t);
+    }
+    if (track_)
+        chooseSpan();
+    if (track_ && options_.rehearse)
+        rehearsal_ = std::make_unique<Rehearsal>(*track_, playStart_, playEnd_);
+    if (!failure.empty())
+        throw std::runtime_error(failure);
+}
+
+void Player::readPackage(const std::string& package, float musicTime)
+{
+    releaseShow();
+    // The player leaves meshes and scenes to the end of the process, and
+    // the renderer's programs and render targets to the window's end, but a
+    // reload must not find the old ones by name before the new.
+    SG::SceneRegistry::destroyInstance();
+    SG::MeshRegistry::destroyInstance();
+    releaseShowObjects();
+    startEngine();
+    Ref<Core::QXCFormat> format(new Core::QXCFormat);
+    std::istringstream bytes(package);
+    try {
+        format->read(bytes);
+    } catch (const std::exception& failure) {
+        // Entries are added once read whole: the next one is the culprit.
+        throw std::runtime_error(watcher_->placeOfResource(package, format->entries().size()) + ": " +
+                                 failure.what());
+    }
+    takeShow(*format);
+    replaceMusic(*format, musicTime);
+}
+
+void Player::replaceMusic(const Core::QXCFormat& format, float musicTime)
+{
+    Ref<Core::Resource> music = Audio::findMusic(format.entries());
+    // Unchanged music plays on through the reload without a seek, so
+    // without a gap. A show that drops its music keeps the old one playing.
+    if (!music || music->dataBlock() == musicBytes_)
+        return;
+    musicBytes_ = music->dataBlock();
+    Audio::chooseMusic(format.entries());
+    Audio::startMusic();
+    Audio::seekMusic(musicTime);
 }
 
 void Player::chooseSpan()
@@ -381,6 +498,10 @@ void Player::update(float)
         Audio::setMusicClock(playStart_ + static_cast<double>(capturedFrames_) / options_.fps);
     if (benchmark_)
         Audio::setMusicClock(playStart_ + static_cast<double>(benchmark_->frames()) / options_.fps);
+    if (watcher_ && elapsedTime() - lastPoll_ >= kPollSeconds) {
+        lastPoll_ = elapsedTime();
+        pollShow();
+    }
     Audio::updateAudio();
     if (!track_) {
         quit();
@@ -431,6 +552,7 @@ void Player::draw()
     blackenBars();
     if (font_)
         drawGLError(*font_);
+    errorOverlay_.draw(windowWidth(), windowHeight());
     if (rehearsal_) {
         rehearsal_->frameDone(frameTime());
         if (font_)

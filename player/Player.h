@@ -4,7 +4,9 @@
 #include "efx/TrackResource.h"
 #include "platform/ApplicationAdapter.h"
 #include "player/CaptureProgress.h"
+#include "player/ErrorOverlay.h"
 #include "player/FrameReader.h"
+#include "player/FrameSink.h"
 #include "player/FrameStats.h"
 #include "player/FrameWriter.h"
 #include "player/LoadReport.h"
@@ -12,8 +14,11 @@
 #include "player/Rehearsal.h"
 #include "rend/Font.h"
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Core { class QXCFormat; }
+class ShowWatcher;
 
 // Draws the loading screen: a white bar that grows with the fraction of
 // the package read so far, inside the renderer's picture area. Given a
@@ -67,7 +72,23 @@ public:
     // Null without --rehearse.
     const Rehearsal* rehearsal() const { return rehearsal_.get(); }
 
+    // --watch: when the show's JSON or a file it names has changed, packs it
+    // again and reloads the show in place at the same music time. An error
+    // leaves the last good show playing and is shown over it and on standard
+    // error. update() calls it a few times a second.
+    void pollShow();
+    // --watch: the error shown over the show; empty when there is none.
+    const std::string& showError() const { return errorOverlay_.text(); }
+    // --watch: seconds the last successful reload took, packing included.
+    double lastReloadSeconds() const { return lastReloadSeconds_; }
+
 private:
+    void startEngine();
+    void takeShow(const Core::QXCFormat& format);
+    void reloadShow(const std::string& package);
+    void readPackage(const std::string& package, float musicTime);
+    void replaceMusic(const Core::QXCFormat& format, float musicTime);
+    void showError(const std::string& text);
     void releaseShow();
     void chooseSpan();
     // Capture and benchmark render off-line, on the frame clock.
@@ -107,6 +128,16 @@ private:
     std::unique_ptr<FrameStats> benchmark_;
     double benchmarkBegan_ = 0;
     double frameUpdateSeconds_ = 0;
+    uint32_t seed_ = 0;
+    // --watch: the show's files, the package last read without error (the
+    // show to go back to when a new one fails to load), and its music bytes,
+    // so an unchanged music keeps playing through a reload.
+    std::unique_ptr<ShowWatcher> watcher_;
+    std::string goodPackage_;
+    std::vector<uint8_t> musicBytes_;
+    double lastPoll_ = 0;
+    double lastReloadSeconds_ = 0;
+    ErrorOverlay errorOverlay_;
 };
 
 // The text printed for a glGetError result; empty for GL_NO_ERROR.

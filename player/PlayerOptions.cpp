@@ -85,6 +85,14 @@ bool checkCombination(const PlayerOptions& options, std::string& error)
         error = "--loop cannot be used with --capture: the capture would never end";
         return false;
     }
+    if (options.watch && !options.capture.empty()) {
+        error = "--watch cannot be used with --capture: a capture plays the show once";
+        return false;
+    }
+    if (options.watch && options.package.empty()) {
+        error = "--watch needs the show's JSON file, for example zorvo --watch show.json";
+        return false;
+    }
     return true;
 }
 
@@ -189,6 +197,8 @@ bool parsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
             options.rehearse = true;
         } else if (arg == "--verbose") {
             options.verbose = true;
+        } else if (arg == "--watch") {
+            options.watch = true;
         } else if (arg == "--help" || arg == "-h") {
             options.showHelp = true;
         } else if (arg == "--version") {
@@ -223,6 +233,8 @@ const char* playerUsage()
            "  --rehearse      rehearsal keys: Space pause, Left/Right 5 s, Shift+Left/Right\n"
            "                  one bar, Home restart, f overlay, F1 the keys on screen\n"
            "  --verbose       print load times and the audio device to standard error\n"
+           "  --watch         PACKAGE is a show's JSON text: pack it in memory, play it, and\n"
+           "                  reload it in place whenever it or a file it names changes\n"
            "  --capture OUT   render the show off-line, frame by frame, into OUT: a video\n"
            "                  (.mp4, .mkv or .webm, encoded by ffmpeg with the music) or\n"
            "                  a directory of numbered PNG frames\n"

@@ -487,6 +487,11 @@ void Renderer::releaseAll()
 {
     for (Ref<State>& state : defaultStates_)
         state.reset();
+    releaseShowObjects();
+}
+
+void Renderer::releaseShowObjects()
+{
     camera_ = nullptr;
     // The slot count is queried again by the next addLight, which then
     // starts from an empty slot vector.

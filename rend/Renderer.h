@@ -202,10 +202,13 @@ public:
     // Applies the default of a kind (what restoring a state means).
     void applyDefaultState(int32_t kind);
 
-    // Releases the default states, camera, lights, texture units, programs
-    // and render targets. Called by the window teardown while the GL
-    // context still exists.
+    // Releases the default states and all that releaseShowObjects does.
+    // Called by the window teardown while the GL context still exists.
     void releaseAll();
+    // Releases what a show gave the renderer: the camera, lights, texture
+    // units, programs and render targets, so that a show read again in the
+    // same window finds only its own.
+    void releaseShowObjects();
 
     // One bit per state kind (StateKind); a clear bit is never applied.
     uint32_t stateMask = 0x3fff;

@@ -669,7 +669,7 @@ std::string JsonReader::givenName() const
     return name != given->end() && name->is_string() ? name->get<std::string>() : "";
 }
 
-std::vector<uint8_t> JsonReader::loadFile(const std::string& file, const std::string& place) const
+std::vector<uint8_t> JsonReader::loadFile(const std::string& file, const std::string& place)
 {
     namespace fs = std::filesystem;
     const std::string owner = givenName();
@@ -681,6 +681,7 @@ std::vector<uint8_t> JsonReader::loadFile(const std::string& file, const std::st
 
     // Decide on where links really lead, and read that same path.
     const fs::path written = fs::path(baseDirectory_) / file;
+    filesNamed_.push_back(written.string());
     std::error_code error;
     const fs::path resolved = fs::weakly_canonical(written, error);
     if (error)

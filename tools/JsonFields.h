@@ -123,6 +123,10 @@ public:
     void readFields(const Json& json, Streamable& object, const std::string& place = "");
     // Makes an object of the class named in json["class"] and fills it.
     Ref<Streamable> readObject(const Json& json, const ObjectType& type, const std::string& place);
+    // Every byte-block file the text named so far, as paths from the working
+    // directory, in reading order: also the one that could not be read, so
+    // that a watcher notices when it appears.
+    const std::vector<std::string>& filesNamed() const { return filesNamed_; }
 
     bool reading() const override { return true; }
     void u8(const char* name, uint8_t& value) override;
@@ -166,7 +170,7 @@ private:
     void integer(const char* name, T& value);
     const Json& defaultsOf(const std::string& className);
     Ref<Streamable> defaultInstance(const std::string& className);
-    std::vector<uint8_t> loadFile(const std::string& file, const std::string& place) const;
+    std::vector<uint8_t> loadFile(const std::string& file, const std::string& place);
     std::string givenName() const;
 
     std::string baseDirectory_;
@@ -174,6 +178,7 @@ private:
     std::vector<Frame> frames_;
     std::map<std::string, Json> defaults_;
     std::map<std::string, Ref<Streamable>> instances_;
+    std::vector<std::string> filesNamed_;
 };
 
 } // namespace Core

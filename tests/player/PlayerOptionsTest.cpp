@@ -61,6 +61,7 @@ TEST(PlayerOptions, SettingsTable)
         {{"--loop"}, [](const PlayerOptions& o) { return o.loop; }},
         {{"--rehearse"}, [](const PlayerOptions& o) { return o.rehearse; }},
         {{"--verbose"}, [](const PlayerOptions& o) { return o.verbose; }},
+        {{"--watch", "show.json"}, [](const PlayerOptions& o) { return o.watch && o.package == "show.json"; }},
         {{"--start", "12.5"}, [](const PlayerOptions& o) { return o.start == 12.5 && !o.end; }},
         {{"--end", "30"}, [](const PlayerOptions& o) { return o.end == 30.0 && !o.start; }},
         {{"--start", "0", "--end", "0.5", "--capture", "out"},
@@ -72,7 +73,7 @@ TEST(PlayerOptions, SettingsTable)
         {{"--capture", "a.webm", "--crf", "30"}, [](const PlayerOptions& o) { return o.crf == 30; }},
         {{}, [](const PlayerOptions& o) {
              return !o.benchmark && o.preset.empty() && o.crf == -1 && o.aspectWidth == 0 && o.display == 0 && o.vsync && !o.loop && !o.rehearse && !o.verbose &&
-                    !o.start && !o.end;
+                    !o.start && !o.end && !o.watch;
          }},
     };
     for (const Case& c : cases) {
@@ -106,6 +107,8 @@ TEST(PlayerOptions, BadSettingsSayWhatIsWrong)
         {{"--capture", "frames", "--preset", "fast"}, "--preset applies to .mp4 and .mkv captures"},
         {{"--capture", "frames", "--crf", "20"}, "--crf applies to video captures"},
         {{"--capture", "a.mp4", "--crf", "64"}, "--crf needs a number"},
+        {{"--watch"}, "--watch needs the show's JSON file"},
+        {{"--watch", "show.json", "--capture", "out.mp4"}, "--watch cannot be used with --capture"},
     };
     for (const auto& [args, message] : cases) {
         PlayerOptions options;

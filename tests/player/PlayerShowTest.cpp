@@ -15,6 +15,7 @@
 #include <GL/glew.h>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -44,7 +45,10 @@ double secondsBetween(WallClock::time_point from, WallClock::time_point to)
 // drew. With a time limit it gives up (timedOut) rather than hang the test.
 class WatchedPlayer : public Player {
 public:
-    explicit WatchedPlayer(const std::string& package) : Player(options(package)) { displaySettings.hidden = true; }
+    explicit WatchedPlayer(const std::string& package, bool watch = false) : Player(options(package, watch))
+    {
+        displaySettings.hidden = true;
+    }
 
     void update(float seconds) override
     {
@@ -89,10 +93,14 @@ public:
     std::function<void()> afterUnload;
 
 private:
-    static PlayerOptions options(const std::string& package)
+    static PlayerOptions options(const std::string& package, bool watch)
     {
         PlayerOptions o;
         o.package = package;
+        o.watch = watch;
+        // Watched shows reload in their frames: looping keeps a short
+        // track from ending before the reloads are done.
+        o.loop = watch;
         o.fullscreen = false;
         o.width = kWidth;
         o.height = kHeight;
@@ -167,9 +175,11 @@ const char* kEverythingShow = R"({"resources": [
     {"class": "PosterizeEffect", "endTime": 1, "variables": {"Texture": "scene"}},
     {"class": "PixelateEffect", "endTime": 1, "variables": {"Texture": "blurred"}}]}}]})";
 
-// Packs kEverythingShow with its files into `path`.
+// Packs kEverythingShow with its files into `path`, and leaves its JSON
+// text beside them as "everything.json".
 void writeEverythingShow(const TestFiles::TempDir& dir, const std::string& path)
 {
+    TestFiles::writeFile(dir.file("everything.json"), kEverythingShow);
     const std::string programs = std::string(ZORVO_SOURCE_DIR) + "/examples/programs/";
     for (const char* program : {"posterize.glsl", "blur.glsl", "pixelate.fp"})
         TestFiles::writeFile(dir.file(program), TestFiles::readFile(programs + program));
@@ -217,6 +227,44 @@ TEST_F(PlayerShow, UnloadingFreesTheWholeShowEveryTime)
         player.run();
         ASSERT_TRUE(drewTheShow) << "round " << round;
         ASSERT_EQ(Core::Countable::liveObjects(), before) << "objects left after round " << round;
+    }
+
+    // Live reloads of the same show from its text: each frees the show it
+    // replaces, also one that fails on a damaged font and brings the last
+    // good show back from its bytes.
+    const std::string text = dir.file("everything.json");
+    const std::string font = TestFiles::readFile(dir.file("sans.ttf"));
+    for (int round = 0; round < 3; ++round) {
+        WatchedPlayer player(text, true);
+        GLuint glyphs = 0, picture = 0;
+        int64_t loaded = 0;
+        player.afterDraw = [&] {
+            glyphs = Rend::FontRegistry::instance().fonts().front()->listBase();
+            picture = Rend::TextureRegistry::instance().find("wall")->glName;
+            EXPECT_TRUE(glIsList(glyphs + 'f') && glIsTexture(picture)) << "draw " << player.draws;
+            if (player.draws == 1)
+                loaded = Core::Countable::liveObjects();
+            EXPECT_EQ(Core::Countable::liveObjects(), loaded) << "objects alive at draw " << player.draws;
+            if (player.draws == 8) {
+                player.quit();
+                return;
+            }
+            // A second on, so the watcher sees a change of the same size.
+            const auto saved = std::filesystem::last_write_time(text) + std::chrono::seconds(1);
+            const bool damage = player.draws % 2 == 0;
+            TestFiles::writeFile(dir.file("sans.ttf"), damage ? std::string("damaged") : font);
+            std::filesystem::last_write_time(dir.file("sans.ttf"), saved);
+            std::filesystem::last_write_time(text, saved);
+            player.pollShow();
+            EXPECT_EQ(player.showError().empty(), !damage) << player.showError();
+        };
+        player.afterUnload = [&] {
+            EXPECT_FALSE(glIsList(glyphs + 'f')) << "the font's display lists";
+            EXPECT_FALSE(glIsTexture(picture)) << "the picture's texture";
+        };
+        player.run();
+        ASSERT_EQ(player.draws, 8) << "reload round " << round;
+        ASSERT_EQ(Core::Countable::liveObjects(), before) << "objects left after reload round " << round;
     }
 }
 

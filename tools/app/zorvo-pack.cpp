@@ -13,13 +13,12 @@
 // and must lie inside it, links followed, unless --allow-outside is given: a
 // show written by someone else must not pull the packer's own files into a
 // package. Only regular files are read, never devices, FIFOs or folders.
-#include "tools/JsonFields.h"
 #include "tools/PackageCheck.h"
+#include "tools/ShowPacker.h"
 #include "core/QXCFormat.h"
 #include "efx/AllClasses.h"
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -43,25 +42,6 @@ void usage(FILE* to)
                  "  regular files are read.\n");
 }
 
-Core::Json parseShow(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    try {
-        return Core::Json::parse(text.str());
-    } catch (const Core::Json::parse_error& error) {
-        // Keep the parser's own words, without its exception tag.
-        std::string what = error.what();
-        const size_t tagEnd = what.find("] ");
-        if (tagEnd != std::string::npos)
-            what = what.substr(tagEnd + 2);
-        throw std::runtime_error(path + ": " + what);
-    }
-}
-
 void writePackage(const std::string& bytes, const std::string& path)
 {
     if (Core::isCompressedPackageName(path)) {
@@ -81,30 +61,21 @@ void writePackage(const std::string& bytes, const std::string& path)
         throw std::runtime_error("cannot write " + path);
 }
 
-Ref<Core::QXCFormat> readShow(const std::string& showPath, Core::FileReach reach)
-{
-    const Core::Json show = parseShow(showPath);
-    std::string base = std::filesystem::path(showPath).parent_path().string();
-    Core::JsonReader reader(base.empty() ? "." : base, reach);
-    Ref<Core::QXCFormat> format(new Core::QXCFormat);
-    reader.readFields(show, *format);
-    return format;
-}
-
 int check(const std::string& showPath, Core::FileReach reach)
 {
-    Ref<Core::QXCFormat> format = readShow(showPath, reach);
+    Ref<Core::QXCFormat> format = Core::readShow(showPath, reach);
     return printCheck(PackageCheck(*format), stdout);
 }
 
 int pack(const std::string& showPath, const std::string& outPath, Core::FileReach reach)
 {
-    Ref<Core::QXCFormat> format = readShow(showPath, reach);
+    Ref<Core::QXCFormat> format = Core::readShow(showPath, reach);
     std::ostringstream bytes;
     format->write(bytes);
     writePackage(bytes.str(), outPath);
     for (const Reference& reference : PackageCheck(*format).missing())
-        std::fprintf(stderr, "zorvo-pack: warning: %s\n", describeMissing(reference).c_str());
+        std::fprintf(stderr, "zorvo-pack: warning: %s
+", describeMissing(reference).c_str());
     return 0;
 }
 

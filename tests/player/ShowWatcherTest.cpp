@@ -1,0 +1,291 @@
+#include "PlayerRun.h"
+#include "ShowFiles.h"
+#include "TestFiles.h"
+#include "platform/Audio.h"
+#include "player/Player.h"
+#include "player/ShowWatcher.h"
+#include <GL/glew.h>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace ShowFiles;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+struct Rgb {
+    int r, g, b;
+};
+
+// A show of one full-screen colour, with music and a font when asked.
+std::string colourShow(const char* colour, bool withMusic = false, bool withFont = false)
+{
+    std::string resources;
+    if (withMusic)
+        resources += R"({"class": "Resource", "name": "music.ogg", "data": {"file": "music.ogg"}},)";
+    if (withFont)
+        resources += R"({"class": "FontResource", "name": "sans.ttf", "data": {"file": "sans.ttf"},
+                         "properties": [{"class": "IntegerProperty", "name": "Height", "value": 24}]},)";
+    return R"({"resources": [)" + resources + R"(
+  {"class": "TrackResource", "track": {"class": "Track", "endTime": 30, "children": [
+    {"class": "ImageEffect", "endTime": 30,
+     "variables": {"Color": )" + colour + R"(, "Width": 640, "Height": 480}}]}}]})";
+}
+
+// Writes a file as an editor saving it would, and moves its modification
+// time on by a second: two saves within one tick of the file system's
+// clock, of the same size, would otherwise look like none.
+void save(const std::string& path, const std::string& text)
+{
+    namespace fs = std::filesystem;
+    const bool existed = fs::exists(path);
+    const fs::file_time_type before = existed ? fs::last_write_time(path) : fs::file_time_type::clock::now();
+    TestFiles::writeFile(path, text);
+    fs::last_write_time(path, before + std::chrono::seconds(1));
+}
+
+class ShowWatching : public ::testing::Test {
+protected:
+    void SetUp() override { registerClasses(); }
+    TestFiles::TempDir dir;
+};
+
+TEST_F(ShowWatching, PacksAgainOnlyWhenTheTextOrAFileItNamesChanges)
+{
+    const std::string show = dir.file("show.json");
+    save(dir.file("music.ogg"), "not really music, but packing does not decode");
+    save(show, colourShow("[1, 0, 0, 1]", true));
+    ShowWatcher watcher(show);
+    const std::string first = watcher.pack();
+    EXPECT_EQ(watcher.watchedFiles(), (std::vector<std::string>{show, dir.file("music.ogg")}));
+    EXPECT_FALSE(watcher.poll()) << "nothing changed";
+
+    save(show, colourShow("[0, 1, 0, 1]", true));
+    const std::optional<std::string> edited = watcher.poll();
+    ASSERT_TRUE(edited);
+    EXPECT_NE(*edited, first);
+    EXPECT_FALSE(watcher.poll()) << "the same change is taken once";
+
+    save(dir.file("music.ogg"), "other music");
+    const std::optional<std::string> newMusic = watcher.poll();
+    ASSERT_TRUE(newMusic);
+    EXPECT_NE(newMusic->find("other music"), std::string::npos);
+
+    // Saved by writing a new file and renaming it over the old one.
+    save(dir.file("next.json"), colourShow("[0, 0, 1, 1]", true));
+    std::filesystem::rename(dir.file("next.json"), show);
+    EXPECT_TRUE(watcher.poll());
+}
+
+TEST_F(ShowWatching, ABrokenEditNamesItsPlaceAndTheNextGoodOnePacks)
+{
+    const std::string show = dir.file("show.json");
+    const std::string good = colourShow("[1, 0, 0, 1]", true);
+    save(dir.file("music.ogg"), "music");
+    save(show, good);
+    ShowWatcher watcher(show);
+    watcher.pack();
+
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt;
+        std::vector<std::string> said; // all in the error
+    };
+    const Case cases[] = {
+        {"a save caught half-written", [&] { save(show, good.substr(0, good.size() / 2)); },
+         {show, "line", "column"}},
+        {"a syntax error", [&] { save(show, "{\n\"resources\": [,]}"); }, {show, "line 2"}},
+        {"a wrong value", [&] { save(show, colourShow("\"red\"", true)); }, {show, "Color"}},
+        {"a missing file", [&] { std::filesystem::remove(dir.file("music.ogg")); },
+         {show, "resources[0]", "music.ogg"}},
+    };
+    for (const Case& c : cases) {
+        c.breakIt();
+        EXPECT_FALSE(watcher.poll()) << c.what;
+        for (const std::string& words : c.said)
+            EXPECT_NE(watcher.error().find(words), std::string::npos)
+                << c.what << ": \"" << words << "\" not in: " << watcher.error();
+        EXPECT_FALSE(watcher.poll()) << c.what << ": no change, no new attempt";
+
+        // Fixed: the error does not stick.
+        save(dir.file("music.ogg"), "music");
+        save(show, good);
+        EXPECT_TRUE(watcher.poll()) << c.what;
+        EXPECT_EQ(watcher.error(), "") << c.what;
+    }
+}
+
+TEST_F(ShowWatching, AFileThatIsMissingIsWatchedUntilItComes)
+{
+    const std::string show = dir.file("show.json");
+    save(show, colourShow("[1, 0, 0, 1]", true));
+    ShowWatcher watcher(show);
+    EXPECT_THROW(watcher.pack(), std::runtime_error);
+    EXPECT_NE(watcher.error().find("music.ogg"), std::string::npos) << watcher.error();
+    EXPECT_FALSE(watcher.poll());
+    save(dir.file("music.ogg"), "music");
+    EXPECT_TRUE(watcher.poll()) << "the file appeared";
+}
+
+// The player in watch mode, in a hidden window, with a hook after each draw.
+class WatchingPlayer : public Player {
+public:
+    explicit WatchingPlayer(const std::string& show) : Player(options(show)) { displaySettings.hidden = true; }
+
+    void draw() override
+    {
+        Player::draw();
+        ++draws;
+        if (afterDraw)
+            afterDraw();
+        if (Audio::musicPosition() > 10) // a failing test ends rather than hangs
+            quit();
+    }
+
+    int draws = 0;
+    std::function<void()> afterDraw;
+
+private:
+    static PlayerOptions options(const std::string& show)
+    {
+        PlayerOptions o;
+        o.package = show;
+        o.watch = true;
+        o.fullscreen = false;
+        o.width = kWidth;
+        o.height = kHeight;
+        return o;
+    }
+};
+
+Rgb windowPixel(int x, int y)
+{
+    unsigned char p[4] = {};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return {p[0], p[1], p[2]};
+}
+
+// The bottom of the window: under the error band, if there is one.
+Rgb showPixel()
+{
+    return windowPixel(kWidth / 2, 4);
+}
+
+bool isColour(const Rgb& p, int r, int g, int b)
+{
+    return std::abs(p.r - r) < 8 && std::abs(p.g - g) < 8 && std::abs(p.b - b) < 8;
+}
+
+class LiveReload : public PlayerRunTest {
+protected:
+    void SetUp() override
+    {
+        PlayerRunTest::SetUp();
+        if (IsSkipped())
+            return;
+        registerClasses();
+        show = dir.file("show.json");
+        const std::vector<uint8_t> music = musicResource("music.ogg", 4.0, 440)->dataBlock();
+        save(dir.file("music.ogg"), std::string(music.begin(), music.end()));
+        if (haveFont())
+            save(dir.file("sans.ttf"), TestFiles::readFile(fontPath()));
+    }
+    std::string show;
+};
+
+// An edit of the text, and one that also brings new music, which then
+// plays from where the old one was.
+TEST_F(LiveReload, AnEditShowsInTheNextFrameAtTheSameMusicTime)
+{
+    for (const bool newMusic : {false, true}) {
+        SCOPED_TRACE(newMusic ? "new music" : "the same music");
+        save(show, colourShow("[1, 0, 0, 1]", true));
+        WatchingPlayer player(show);
+        Rgb before{}, after{};
+        float timeBefore = -1, timeAfter = -1;
+        int editedAt = 0;
+        player.afterDraw = [&] {
+            // Some music time first, so that a reload from the start shows.
+            if (editedAt == 0 && Audio::musicPosition() > 0.5f) {
+                before = showPixel();
+                timeBefore = Audio::musicPosition();
+                if (newMusic) {
+                    const std::vector<uint8_t> music = musicResource("music.ogg", 4.0, 880)->dataBlock();
+                    save(dir.file("music.ogg"), std::string(music.begin(), music.end()));
+                }
+                save(show, colourShow("[0, 0, 1, 1]", true));
+                editedAt = player.draws;
+            } else if (editedAt != 0 && player.lastReloadSeconds() > 0) {
+                after = showPixel();
+                timeAfter = Audio::musicPosition();
+                player.quit();
+            }
+        };
+        player.run();
+        ASSERT_GT(timeAfter, 0) << "no reload seen";
+        EXPECT_TRUE(isColour(before, 255, 0, 0));
+        EXPECT_TRUE(isColour(after, 0, 0, 255)) << after.r << " " << after.g << " " << after.b;
+        EXPECT_GE(timeAfter, timeBefore) << "the show goes on from where it was";
+        EXPECT_LT(timeAfter, timeBefore + 1.0f);
+        EXPECT_EQ(player.showError(), "");
+    }
+}
+
+// A broken edit keeps the last good show drawing, with the error over it,
+// and the next good edit takes over.
+TEST_F(LiveReload, ABrokenEditKeepsTheLastGoodShowAndSaysWhere)
+{
+    if (!haveFont())
+        GTEST_SKIP() << "no DejaVu font";
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt;
+        std::string place;
+    };
+    const Case cases[] = {
+        {"bad JSON", [&] { save(show, "{\"resources\": [\n  {\"class\": }]}"); }, show + ": parse error at line 2"},
+        {"a missing file", [&] { std::filesystem::remove(dir.file("sans.ttf")); }, "resources[1]"},
+        {"a damaged font", [&] { save(dir.file("sans.ttf"), "not a font at all"); },
+         "resources[1]: resource \"sans.ttf\", file \"sans.ttf\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        save(show, colourShow("[0, 1, 0, 1]", true, true));
+        save(dir.file("sans.ttf"), TestFiles::readFile(fontPath()));
+        WatchingPlayer player(show);
+        Rgb shown{}, band{};
+        std::string error;
+        int step = 0;
+        player.afterDraw = [&] {
+            if (step == 0) {
+                c.breakIt();
+                player.pollShow();
+                step = 1;
+            } else if (step == 1) {
+                shown = showPixel();
+                band = windowPixel(2, kHeight - 2);
+                error = player.showError();
+                // Fixed again: the error goes, the new show comes.
+                save(dir.file("sans.ttf"), TestFiles::readFile(fontPath()));
+                save(show, colourShow("[1, 1, 0, 1]", true, true));
+                player.pollShow();
+                step = 2;
+            } else {
+                EXPECT_EQ(player.showError(), "");
+                EXPECT_TRUE(isColour(showPixel(), 255, 255, 0));
+                player.quit();
+            }
+        };
+        player.run();
+        EXPECT_TRUE(isColour(shown, 0, 255, 0)) << "the last good show: " << shown.r << " " << shown.g << " " << shown.b;
+        EXPECT_FALSE(isColour(band, 0, 255, 0)) << "the error band over it";
+        EXPECT_NE(error.find(c.place), std::string::npos) << error;
+    }
+}
+
+} // namespace
