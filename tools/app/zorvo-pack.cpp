@@ -74,8 +74,7 @@ int pack(const std::string& showPath, const std::string& outPath, Core::FileReac
     format->write(bytes);
     writePackage(bytes.str(), outPath);
     for (const Reference& reference : PackageCheck(*format).missing())
-        std::fprintf(stderr, "zorvo-pack: warning: %s
-", describeMissing(reference).c_str());
+        std::fprintf(stderr, "zorvo-pack: warning: %s\n", describeMissing(reference).c_str());
     return 0;
 }
 
