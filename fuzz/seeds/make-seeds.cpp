@@ -8,6 +8,7 @@
 #include "core/QXCFormat.h"
 #include "efx/ImageEffect.h"
 #include "efx/SceneEffect.h"
+#include "img/Image.h"
 #include "img/ImageResource.h"
 #include "rend/RendResources.h"
 #include "sg/LightWaveWriter.h"
