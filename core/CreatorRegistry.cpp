@@ -89,8 +89,12 @@ Ref<Core::Streamable> CreatorRegistry::readTyped(std::istream& in, const Core::O
                                                  Core::BinaryReader::Mode mode)
 {
     Ref<Core::Streamable> object = readObject(in, mode);
-    if (!object || !type.accepts(object.get()))
+    if (!object || !type.accepts(object.get())) {
+        // A whole tree of the wrong class is dropped here, and its back
+        // references alone would keep it.
+        Core::releaseTreeOf(object.get());
         throw std::runtime_error(Core::typedReadError(type));
+    }
     return object;
 }
 

@@ -1,5 +1,6 @@
 #include "anim/CoreClasses.h"
 #include "core/Node.h"
+#include "core/Resource.h"
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -96,14 +97,28 @@ TEST_F(Nodes, ReleasedTreesGoWithTheirLastHolder)
 
 TEST_F(Nodes, TreeCutShortByAReadErrorIsFreed)
 {
-    // A root with two children: the first is read and attached, the second
-    // is of the wrong class.
-    const std::string bytes = std::string("TestNode\0root\0\2\0\0\0", 18) +
-                              std::string("TestNode\0a\0\0\0\0\0", 15) + std::string("Resource\0", 9);
-    const int64_t before = Core::Countable::liveObjects();
-    std::istringstream in(bytes);
-    EXPECT_THROW(CreatorRegistry::instance().readTyped<Core::Node>(in), std::runtime_error);
-    EXPECT_EQ(Core::Countable::liveObjects(), before);
+    // Children hold their parent, so a tree dropped whole by a read error
+    // would keep itself alive unless the reader breaks it.
+    const std::string child = std::string("TestNode\0a\0\0\0\0\0", 15);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool asResource; // read where a resource is expected
+    };
+    const Case cases[] = {
+        {"second child of the wrong class", std::string("TestNode\0root\0\2\0\0\0", 18) + child + std::string("Resource\0", 9),
+         false},
+        {"whole tree where a resource belongs", std::string("TestNode\0root\0\1\0\0\0", 18) + child, true},
+    };
+    for (const Case& c : cases) {
+        const int64_t before = Core::Countable::liveObjects();
+        std::istringstream in(c.bytes);
+        if (c.asResource)
+            EXPECT_THROW(CreatorRegistry::instance().readTyped<Core::Resource>(in), std::runtime_error) << c.what;
+        else
+            EXPECT_THROW(CreatorRegistry::instance().readTyped<Core::Node>(in), std::runtime_error) << c.what;
+        EXPECT_EQ(Core::Countable::liveObjects(), before) << c.what;
+    }
 }
 
 TEST_F(Nodes, ChildOfTheWrongClassIsRefused)

@@ -58,12 +58,20 @@ struct ShowFolder {
 // a tool that reads /dev/zero again fails here instead of filling the
 // machine's memory. AddressSanitizer reserves far more address space than
 // any such cap for its shadow memory, so the sanitizer build goes without.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZORVO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZORVO_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 struct AddressSpaceCap {
     rlimit before{};
     explicit AddressSpaceCap(rlim_t bytes)
     {
         getrlimit(RLIMIT_AS, &before);
-#ifdef __SANITIZE_ADDRESS__
+#ifdef ZORVO_ADDRESS_SANITIZER
         (void)bytes;
 #else
         rlimit capped = before;
