@@ -54,7 +54,8 @@ TEST(Ref, NullAssignmentKeepsTheObjectAndResetReleases)
     held = empty;
     ASSERT_TRUE(held);
     EXPECT_EQ(liveProbes, 1);
-    held = held;
+    Ref<Probe>& same = held; // assignment to itself must keep the object
+    held = same;
     EXPECT_EQ(held->refCount(), 1);
     held.reset();
     EXPECT_FALSE(held);

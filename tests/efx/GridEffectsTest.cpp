@@ -229,8 +229,6 @@ TEST(GridCounts, DeformerStampCountIsCheckedAsAFloatAndCapped)
 // ---------------------------------------------------------------------------
 // Drawing
 
-constexpr int kSize = GLTestContext::kWidth;
-
 // A picture of four quadrants: red on the left, green on the right, blue
 // added in the upper half of the texture (t < 0.5), which the unit square
 // (y down) shows at the top of the screen.

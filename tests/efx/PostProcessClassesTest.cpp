@@ -131,7 +131,8 @@ TEST_F(PostProcessClasses, RegisteredNamesMakeTheirClassesWithTheirVariables)
         SCOPED_TRACE(c.name);
         Tree<Core::Streamable> object = CreatorRegistry::instance().create(c.name);
         ASSERT_TRUE(object);
-        EXPECT_TRUE(typeid(*object) == c.type);
+        const Core::Streamable& created = *object;
+        EXPECT_TRUE(typeid(created) == c.type);
         auto* effect = dynamic_cast<EFX::Effect*>(object.get());
         ASSERT_NE(effect, nullptr);
 
@@ -207,7 +208,8 @@ TEST_F(PostProcessClasses, EveryClassRoundTripsByteForByte)
         std::istringstream in(bytes);
         Tree<Core::Streamable> back = CreatorRegistry::instance().readObject(in);
         ASSERT_TRUE(back);
-        EXPECT_TRUE(typeid(*back) == c.type);
+        const Core::Streamable& read = *back;
+        EXPECT_TRUE(typeid(read) == c.type);
         EXPECT_EQ(TestFiles::hex(written(*back)), TestFiles::hex(bytes));
     }
 }
