@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <stdexcept>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -122,17 +123,36 @@ void Font::load(const Core::Resource& resource, int32_t size)
     glGenTextures(kGlyphCount, textures_.data());
     advances_.clear();
     advances_.reserve(kGlyphCount);
+    // Codes the face has no glyph for all show its "missing" glyph, and a
+    // face may map several codes to one glyph: each glyph is rasterised
+    // once, and later codes that show it call the first one's list.
+    std::map<FT_UInt, int> firstCodeOfGlyph;
     for (int c = 0; c < kGlyphCount; ++c) {
         advances_.push_back(0);
-        buildGlyph(session.face, c);
+        const FT_UInt glyph = FT_Get_Char_Index(session.face, FT_ULong(c));
+        const auto built = firstCodeOfGlyph.emplace(glyph, c);
+        if (built.second)
+            buildGlyph(session.face, glyph, c);
+        else
+            shareGlyph(built.first->second, c);
     }
     name = resource.name();
 }
 
-void Font::buildGlyph(void* facePointer, int c)
+void Font::shareGlyph(int from, int c)
+{
+    glDeleteTextures(1, &textures_[size_t(c)]);
+    textures_[size_t(c)] = textures_[size_t(from)];
+    glNewList(listBase_ + GLuint(c), GL_COMPILE);
+    glCallList(listBase_ + GLuint(from));
+    glEndList();
+    advances_[size_t(c)] = advances_[size_t(from)];
+}
+
+void Font::buildGlyph(void* facePointer, unsigned glyphIndex, int c)
 {
     FT_Face face = static_cast<FT_Face>(facePointer);
-    if (FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(c)), FT_LOAD_DEFAULT) != 0)
+    if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_DEFAULT) != 0)
         throw std::runtime_error("FT_Load_Glyph failed");
     FT_Glyph glyph = nullptr;
     if (FT_Get_Glyph(face->glyph, &glyph) != 0)
