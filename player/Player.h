@@ -9,6 +9,7 @@
 #include "player/PlayerOptions.h"
 #include "player/Rehearsal.h"
 #include "rend/Font.h"
+#include <chrono>
 #include <memory>
 
 namespace Core { class QXCFormat; }
@@ -26,6 +27,8 @@ private:
 
     const Core::QXCFormat* format_;
     LoadReport* loadReport_;
+    bool drawnOnce_ = false;
+    std::chrono::steady_clock::time_point lastDrawn_;
 };
 
 // The demo player: loads the package, starts the music and, every frame,
