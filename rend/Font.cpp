@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <stdexcept>
@@ -255,35 +256,40 @@ void Font::beginText() const
     glListBase(listBase_);
 }
 
-void Font::drawText(float x, float y, const std::string& text) const
-{
-    const float spacing = size_ / 0.63f;
-    size_t start = 0;
-    std::string glyphs;
-    for (int line = 0;; ++line) {
-        size_t end = text.find('\n', start);
-        const size_t length = (end == std::string::npos ? text.size() : end) - start;
-        // Only bytes 0..127 have lists of ours: the names after them may
-        // belong to another font, so higher bytes draw nothing, as their
-        // advance of 0 says.
-        glyphs.clear();
-        for (size_t i = start; i < start + length; ++i)
-            if (!(uint8_t(text[i]) & 0x80))
-                glyphs.push_back(text[i]);
-        glPushMatrix();
-        glTranslatef(x, y + float(line) * spacing, 0.0f);
-        glCallLists(GLsizei(glyphs.size()), GL_UNSIGNED_BYTE, glyphs.data());
-        glPopMatrix();
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-}
+void Font::drawText(float x, float y, const std::string& text) const { drawText(x, y, text.data(), text.size()); }
 
 void Font::drawText(float x, float y, const char* text) const
 {
     if (text)
-        drawText(x, y, std::string(text));
+        drawText(x, y, text, std::strlen(text));
+}
+
+void Font::drawText(float x, float y, const char* text, size_t size) const
+{
+    const float spacing = size_ / 0.63f;
+    const char* const end = text + size;
+    const char* lineStart = text;
+    for (int line = 0;; ++line) {
+        const char* lineEnd = std::find(lineStart, end, '\n');
+        glPushMatrix();
+        glTranslatef(x, y + float(line) * spacing, 0.0f);
+        // Only bytes 0..127 have lists of ours: the names after them may
+        // belong to another font, so higher bytes draw nothing, as their
+        // advance of 0 says. Each list moves the pen, so the runs between
+        // them are called in place, one after the other, with no copy.
+        const char* run = lineStart;
+        for (const char* at = lineStart; at <= lineEnd; ++at) {
+            if (at != lineEnd && !(uint8_t(*at) & 0x80))
+                continue;
+            if (at > run)
+                glCallLists(GLsizei(at - run), GL_UNSIGNED_BYTE, run);
+            run = at + 1;
+        }
+        glPopMatrix();
+        if (lineEnd == end)
+            break;
+        lineStart = lineEnd + 1;
+    }
 }
 
 void Font::drawTextFormat(float x, float y, const char* format, ...) const
@@ -295,7 +301,7 @@ void Font::drawTextFormat(float x, float y, const char* format, ...) const
     va_start(arguments, format);
     std::vsnprintf(buffer, sizeof(buffer), format, arguments);
     va_end(arguments);
-    drawText(x, y, std::string(buffer));
+    drawText(x, y, buffer, std::strlen(buffer));
 }
 
 void Font::endText() const { glPopAttrib(); }

@@ -42,6 +42,7 @@ public:
     // Bytes 128..255 draw nothing.
     void drawText(float x, float y, const std::string& text) const;
     void drawText(float x, float y, const char* text) const;
+    void drawText(float x, float y, const char* text, size_t size) const;
     // printf-style formatting into 256 bytes (longer output is cut). The
     // format is program text: pass data through drawText, or as "%s".
     void drawTextFormat(float x, float y, const char* format, ...) const __attribute__((format(printf, 4, 5)));
