@@ -1,7 +1,10 @@
 // Cost of one evaluation of the animation building blocks: variables with
 // keyed envelopes of growing length, the periodic functions and SEL
 // expressions. Every iteration is one evaluation, so the reported time is
-// nanoseconds per evaluation.
+// nanoseconds per evaluation. The envelopes are measured twice: at
+// scattered times (random access, a search in the keys) and at successive
+// frame times, as a show evaluates them, where a long envelope should cost
+// about what a short one does.
 #include "anim/SEL.h"
 #include "anim/Variable.h"
 #include "anim/VariableMap.h"
@@ -42,6 +45,24 @@ std::vector<float> scatteredTimes(int keys)
     return times;
 }
 
+// Times a show at 60 frames per second asks for: a little later every
+// frame, starting over at the first key after the last one.
+class FrameClock {
+public:
+    explicit FrameClock(int keys) : end_(static_cast<float>(keys - 1)) {}
+    float next()
+    {
+        time_ += 1.0f / 60.0f;
+        if (time_ > end_)
+            time_ -= end_;
+        return time_;
+    }
+
+private:
+    float end_;
+    float time_ = 0.0f;
+};
+
 void FloatVariableTCB(benchmark::State& state)
 {
     const int keys = static_cast<int>(state.range(0));
@@ -56,6 +77,20 @@ void FloatVariableTCB(benchmark::State& state)
     }
 }
 BENCHMARK(FloatVariableTCB)->Arg(4)->Arg(64)->Arg(1024);
+
+void FloatVariableTCBFrames(benchmark::State& state)
+{
+    const int keys = static_cast<int>(state.range(0));
+    Core::FloatVariable variable;
+    variable.setEnvelope(tcbEnvelope(keys, 1));
+    FrameClock clock(keys);
+    Core::FloatValue out;
+    for (auto _ : state) {
+        variable.evaluate(clock.next(), &out);
+        benchmark::DoNotOptimize(out.value);
+    }
+}
+BENCHMARK(FloatVariableTCBFrames)->Arg(4)->Arg(64)->Arg(1024);
 
 void Vector3VariableTCB(benchmark::State& state)
 {
@@ -74,6 +109,23 @@ void Vector3VariableTCB(benchmark::State& state)
     }
 }
 BENCHMARK(Vector3VariableTCB)->Arg(4)->Arg(64)->Arg(1024);
+
+void Vector3VariableTCBFrames(benchmark::State& state)
+{
+    const int keys = static_cast<int>(state.range(0));
+    Ref<Math::Vector3Envelope> envelope(new Math::Vector3Envelope);
+    for (int c = 0; c < 3; ++c)
+        envelope->setComponent(c, tcbEnvelope(keys, 10u + static_cast<unsigned>(c)));
+    Core::Vector3Variable variable;
+    variable.setEnvelope(envelope);
+    FrameClock clock(keys);
+    Core::Vector3Value out;
+    for (auto _ : state) {
+        variable.evaluate(clock.next(), &out);
+        benchmark::DoNotOptimize(out.x);
+    }
+}
+BENCHMARK(Vector3VariableTCBFrames)->Arg(4)->Arg(64)->Arg(1024);
 
 void VariableMapLookup(benchmark::State& state)
 {

@@ -116,7 +116,9 @@ void DisplacementEffect::draw(Rend::Renderer* renderer, float time)
         return;
     Core::Vector2Value scale(1, 1);
     Core::FloatValue width(640), height(480);
-    evaluate("Displacement Scale", time, &scale);
+    // Too long for the string's inline buffer: named once, not every frame.
+    static const std::string displacementScale = "Displacement Scale";
+    evaluate(displacementScale, time, &scale);
     evaluate("Width", time, &width);
     evaluate("Height", time, &height);
     const Core::Vector4Value color = colorAt(*this, time);

@@ -31,7 +31,6 @@ void TextEffect::draw(Rend::Renderer*, float time)
 {
     if (!font)
         return;
-    Core::StringValue text;
     Core::Vector2Value position(320, 240), pivot(0, 0), scale(1, 1);
     Core::FloatValue angle(0);
     Core::Vector4Value color(1, 1, 1, 1);

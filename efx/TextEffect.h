@@ -17,6 +17,12 @@ public:
     void draw(Rend::Renderer* renderer, float time) override;
 
     Ref<Rend::Font> font;
+
+private:
+    // The text of the last frame: evaluating into the same string reuses its
+    // buffer, where a fresh one would allocate every frame for any text
+    // longer than a string holds inline.
+    Core::StringValue text;
 };
 
 ZORVO_CREATOR(TextEffect);

@@ -234,22 +234,42 @@ int Envelope::segmentStart(float time) const
     // The segment's first key is the last key before `time`, but never
     // before the first key: a walk from the first key that steps while the
     // next key's time is less than `time`.
-    if (ordered_) {
-        // Branch-free lower bound: the number of keys earlier than `time`.
-        const float* base = times_.data();
-        size_t n = times_.size();
-        while (n > 1) {
-            const size_t half = n / 2;
-            base = base[half] < time ? base + half : base;
-            n -= half;
-        }
-        const int before = static_cast<int>(base - times_.data()) + (*base < time ? 1 : 0);
-        return before > 0 ? before - 1 : 0;
+    if (!ordered_) {
+        int k0 = 0;
+        while (k0 + 1 < keyCount() && times_[k0 + 1] < time)
+            ++k0;
+        return k0;
     }
-    int k0 = 0;
-    while (k0 + 1 < keyCount() && times_[k0 + 1] < time)
-        ++k0;
-    return k0;
+    const int last = lastSegment_;
+    if (last + 1 < keyCount()) {
+        if (isSegmentStart(last, time))
+            return last;
+        if (last + 2 < keyCount() && isSegmentStart(last + 1, time))
+            return lastSegment_ = last + 1;
+    }
+    return lastSegment_ = searchSegmentStart(time);
+}
+
+bool Envelope::isSegmentStart(int k0, float time) const
+{
+    // Keys up to k0 are earlier than `time` (the first one need not be),
+    // the key after it is not. A NaN time is earlier than nothing: only
+    // the first segment passes.
+    return (k0 == 0 || times_[k0] < time) && !(times_[k0 + 1] < time);
+}
+
+int Envelope::searchSegmentStart(float time) const
+{
+    // Branch-free lower bound: the number of keys earlier than `time`.
+    const float* base = times_.data();
+    size_t n = times_.size();
+    while (n > 1) {
+        const size_t half = n / 2;
+        base = base[half] < time ? base + half : base;
+        n -= half;
+    }
+    const int before = static_cast<int>(base - times_.data()) + (*base < time ? 1 : 0);
+    return before > 0 ? before - 1 : 0;
 }
 
 float Envelope::evaluateSegment(float time, float offset) const

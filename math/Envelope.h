@@ -80,6 +80,8 @@ public:
 private:
     float evaluateSegment(float time, float offset) const;
     int segmentStart(float time) const;
+    bool isSegmentStart(int k0, float time) const;
+    int searchSegmentStart(float time) const;
     float outgoing(int k0, int k1) const;
     float incoming(int k0, int k1) const;
     float bezier2D(int k0, int k1, float time) const;
@@ -94,6 +96,12 @@ private:
     // when the binary search finds the same segment as a walk from the
     // first key. Otherwise (a negative scale factor, NaN times) the walk is used.
     bool ordered_ = true;
+    // The segment the last evaluation found. A show asks for times a little
+    // later every frame, so that segment or the next one is nearly always
+    // the answer; a candidate is checked against the key times before it
+    // is used, so whatever the order of the queries (or the number of
+    // evaluators sharing the envelope) the result is what the search gives.
+    mutable int lastSegment_ = 0;
 };
 
 // N component envelopes evaluated side by side (x, y, z, w).

@@ -84,6 +84,14 @@ void ReadProgress::report(float fraction)
 {
     if (loadReport_ && format_ && !format_->entries().empty())
         loadReport_->chargeResource(*format_->entries().back().resource);
+    // Each bar waits for a buffer swap, which can take longer than reading
+    // a small resource: the bar is redrawn at most 30 times a second, and
+    // always when it is full.
+    const auto now = std::chrono::steady_clock::now();
+    if (drawnOnce_ && fraction < 1.0f && now - lastDrawn_ < std::chrono::milliseconds(33))
+        return;
+    drawnOnce_ = true;
+    lastDrawn_ = now;
     drawLoadingScreen(fraction);
     if (Rend::currentRenderer)
         Rend::currentRenderer->swapBuffers();

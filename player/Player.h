@@ -13,6 +13,7 @@
 #include "player/PlayerOptions.h"
 #include "player/Rehearsal.h"
 #include "rend/Font.h"
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ private:
 
     const Core::QXCFormat* format_;
     LoadReport* loadReport_;
+    bool drawnOnce_ = false;
+    std::chrono::steady_clock::time_point lastDrawn_;
 };
 
 // The demo player: loads the package, starts the music and, every frame,

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <map>
 #include <stdexcept>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -122,17 +124,36 @@ void Font::load(const Core::Resource& resource, int32_t size)
     glGenTextures(kGlyphCount, textures_.data());
     advances_.clear();
     advances_.reserve(kGlyphCount);
+    // Codes the face has no glyph for all show its "missing" glyph, and a
+    // face may map several codes to one glyph: each glyph is rasterised
+    // once, and later codes that show it call the first one's list.
+    std::map<FT_UInt, int> firstCodeOfGlyph;
     for (int c = 0; c < kGlyphCount; ++c) {
         advances_.push_back(0);
-        buildGlyph(session.face, c);
+        const FT_UInt glyph = FT_Get_Char_Index(session.face, FT_ULong(c));
+        const auto built = firstCodeOfGlyph.emplace(glyph, c);
+        if (built.second)
+            buildGlyph(session.face, glyph, c);
+        else
+            shareGlyph(built.first->second, c);
     }
     name = resource.name();
 }
 
-void Font::buildGlyph(void* facePointer, int c)
+void Font::shareGlyph(int from, int c)
+{
+    glDeleteTextures(1, &textures_[size_t(c)]);
+    textures_[size_t(c)] = textures_[size_t(from)];
+    glNewList(listBase_ + GLuint(c), GL_COMPILE);
+    glCallList(listBase_ + GLuint(from));
+    glEndList();
+    advances_[size_t(c)] = advances_[size_t(from)];
+}
+
+void Font::buildGlyph(void* facePointer, unsigned glyphIndex, int c)
 {
     FT_Face face = static_cast<FT_Face>(facePointer);
-    if (FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(c)), FT_LOAD_DEFAULT) != 0)
+    if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_DEFAULT) != 0)
         throw std::runtime_error("FT_Load_Glyph failed");
     FT_Glyph glyph = nullptr;
     if (FT_Get_Glyph(face->glyph, &glyph) != 0)
@@ -235,35 +256,40 @@ void Font::beginText() const
     glListBase(listBase_);
 }
 
-void Font::drawText(float x, float y, const std::string& text) const
-{
-    const float spacing = size_ / 0.63f;
-    size_t start = 0;
-    std::string glyphs;
-    for (int line = 0;; ++line) {
-        size_t end = text.find('\n', start);
-        const size_t length = (end == std::string::npos ? text.size() : end) - start;
-        // Only bytes 0..127 have lists of ours: the names after them may
-        // belong to another font, so higher bytes draw nothing, as their
-        // advance of 0 says.
-        glyphs.clear();
-        for (size_t i = start; i < start + length; ++i)
-            if (!(uint8_t(text[i]) & 0x80))
-                glyphs.push_back(text[i]);
-        glPushMatrix();
-        glTranslatef(x, y + float(line) * spacing, 0.0f);
-        glCallLists(GLsizei(glyphs.size()), GL_UNSIGNED_BYTE, glyphs.data());
-        glPopMatrix();
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-}
+void Font::drawText(float x, float y, const std::string& text) const { drawText(x, y, text.data(), text.size()); }
 
 void Font::drawText(float x, float y, const char* text) const
 {
     if (text)
-        drawText(x, y, std::string(text));
+        drawText(x, y, text, std::strlen(text));
+}
+
+void Font::drawText(float x, float y, const char* text, size_t size) const
+{
+    const float spacing = size_ / 0.63f;
+    const char* const end = text + size;
+    const char* lineStart = text;
+    for (int line = 0;; ++line) {
+        const char* lineEnd = std::find(lineStart, end, '\n');
+        glPushMatrix();
+        glTranslatef(x, y + float(line) * spacing, 0.0f);
+        // Only bytes 0..127 have lists of ours: the names after them may
+        // belong to another font, so higher bytes draw nothing, as their
+        // advance of 0 says. Each list moves the pen, so the runs between
+        // them are called in place, one after the other, with no copy.
+        const char* run = lineStart;
+        for (const char* at = lineStart; at <= lineEnd; ++at) {
+            if (at != lineEnd && !(uint8_t(*at) & 0x80))
+                continue;
+            if (at > run)
+                glCallLists(GLsizei(at - run), GL_UNSIGNED_BYTE, run);
+            run = at + 1;
+        }
+        glPopMatrix();
+        if (lineEnd == end)
+            break;
+        lineStart = lineEnd + 1;
+    }
 }
 
 void Font::drawTextFormat(float x, float y, const char* format, ...) const
@@ -275,7 +301,7 @@ void Font::drawTextFormat(float x, float y, const char* format, ...) const
     va_start(arguments, format);
     std::vsnprintf(buffer, sizeof(buffer), format, arguments);
     va_end(arguments);
-    drawText(x, y, std::string(buffer));
+    drawText(x, y, buffer, std::strlen(buffer));
 }
 
 void Font::endText() const { glPopAttrib(); }

@@ -8,8 +8,8 @@ namespace Core { class Resource; }
 
 namespace Rend {
 
-// A font rasterised into ready-to-draw glyphs: one texture and one display
-// list per character code 0..127, and their advances. Text is drawn with
+// A font rasterised into ready-to-draw glyphs: one display list per
+// character code 0..127, one texture per glyph they show, and their advances. Text is drawn with
 // one glCallLists per line; the drawing space has y growing downwards
 // (normally glOrtho(0, 640, 480, 0, -1, 1)). The FontRegistry finds fonts
 // by name.
@@ -42,6 +42,7 @@ public:
     // Bytes 128..255 draw nothing.
     void drawText(float x, float y, const std::string& text) const;
     void drawText(float x, float y, const char* text) const;
+    void drawText(float x, float y, const char* text, size_t size) const;
     // printf-style formatting into 256 bytes (longer output is cut). The
     // format is program text: pass data through drawText, or as "%s".
     void drawTextFormat(float x, float y, const char* format, ...) const __attribute__((format(printf, 4, 5)));
@@ -56,11 +57,16 @@ public:
     std::string name;
 
 private:
-    void buildGlyph(void* face, int c);
+    // Rasterises glyph `glyphIndex` of the face as the glyph of code c.
+    void buildGlyph(void* face, unsigned glyphIndex, int c);
+    // Code c shows the glyph already built for code `from`.
+    void shareGlyph(int from, int c);
     // Deletes the glyph lists and textures; the GL context must be current.
     void deleteGL();
 
-    std::vector<uint32_t> textures_; // glyph texture of character c at index c
+    // Glyph texture of character c at index c; codes that show the same
+    // glyph share one texture.
+    std::vector<uint32_t> textures_;
     uint32_t listBase_ = 0;
     float size_ = 0.0f;
     std::vector<int32_t> advances_;

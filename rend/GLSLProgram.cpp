@@ -237,7 +237,7 @@ int32_t GLSLProgram::samplerUnit(const std::string& sampler) const
     return 0;
 }
 
-int32_t GLSLProgram::uniformLocation(const std::string& uniform) const
+int32_t GLSLProgram::uniformLocation(const char* uniform) const
 {
     if (!available())
         return -1;
@@ -249,25 +249,25 @@ int32_t GLSLProgram::uniformLocation(const std::string& uniform) const
     return -1;
 }
 
-void GLSLProgram::setUniform(const std::string& uniform, float x)
+void GLSLProgram::setUniform(const char* uniform, float x)
 {
     if (available())
         glUniform1fARB(uniformLocation(uniform), x);
 }
 
-void GLSLProgram::setUniform(const std::string& uniform, float x, float y)
+void GLSLProgram::setUniform(const char* uniform, float x, float y)
 {
     if (available())
         glUniform2fARB(uniformLocation(uniform), x, y);
 }
 
-void GLSLProgram::setUniform(const std::string& uniform, float x, float y, float z)
+void GLSLProgram::setUniform(const char* uniform, float x, float y, float z)
 {
     if (available())
         glUniform3fARB(uniformLocation(uniform), x, y, z);
 }
 
-void GLSLProgram::setUniform(const std::string& uniform, float x, float y, float z, float w)
+void GLSLProgram::setUniform(const char* uniform, float x, float y, float z, float w)
 {
     if (available())
         glUniform4fARB(uniformLocation(uniform), x, y, z, w);

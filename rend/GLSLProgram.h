@@ -49,13 +49,15 @@ public:
 
     int32_t samplerUnit(const std::string& sampler) const override;
     // The location of a non-sampler uniform, as found after linking; -1
-    // (ignored by the GL) for a name that is not one.
-    int32_t uniformLocation(const std::string& uniform) const;
+    // (ignored by the GL) for a name that is not one. Names are taken as
+    // they are written in the effects: a std::string made from a name longer
+    // than its inline buffer would allocate on every frame that sets it.
+    int32_t uniformLocation(const char* uniform) const;
     // The program must be in use.
-    void setUniform(const std::string& uniform, float x);
-    void setUniform(const std::string& uniform, float x, float y);
-    void setUniform(const std::string& uniform, float x, float y, float z);
-    void setUniform(const std::string& uniform, float x, float y, float z, float w);
+    void setUniform(const char* uniform, float x);
+    void setUniform(const char* uniform, float x, float y);
+    void setUniform(const char* uniform, float x, float y, float z);
+    void setUniform(const char* uniform, float x, float y, float z, float w);
 
     uint32_t vertexShader() const { return vertexShader_; }
     uint32_t fragmentShader() const { return fragmentShader_; }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <vector>
 
 using namespace Math;
 
@@ -361,5 +362,82 @@ TEST(Envelope, BinarySearchFindsTheSegmentsOfAWalkFromTheFirstKey)
             EXPECT_TRUE(std::isnan(b)) << t;
         else
             EXPECT_EQ(a, b) << t;
+    }
+}
+
+// An envelope remembers the segment of its last evaluation and tries it
+// first. Whatever the order of the times asked for, the values must be
+// exactly those of a fresh envelope with the same keys, which has no
+// history and, but for the first two segments, has to search.
+TEST(Envelope, RememberedSegmentGivesTheSearchedValuesInAnyQueryOrder)
+{
+    // Equal times (three at 1, two at 3), every shape, and outside the keys
+    // the behaviours that wrap the time back into them.
+    const std::vector<std::pair<float, float>> keyTimes = {{0, 0},  {1, 0.5f}, {4, 1}, {-2, 1}, {3, 1},
+                                                           {5, 2},  {2, 3},    {6, 3}, {0, 4.5f}, {9, 7}};
+    struct Behaviours {
+        int32_t pre, post;
+    };
+    const Behaviours behaviours[] = {{kBehaviourConstant, kBehaviourConstant},
+                                     {kBehaviourRepeat, kBehaviourOscillate},
+                                     {kBehaviourOffsetRepeat, kBehaviourLinear},
+                                     {kBehaviourOscillate, kBehaviourRepeat},
+                                     {7, 7}};
+
+    std::vector<float> forward, backward, jumps, outside, atKeys, shared;
+    for (float t = -0.5f; t < 8.0f; t += 1.0f / 60.0f)
+        forward.push_back(t);
+    backward.assign(forward.rbegin(), forward.rend());
+    unsigned state = 99;
+    for (int i = 0; i < 400; ++i) {
+        state = state * 1664525u + 1013904223u;
+        jumps.push_back(static_cast<float>(state >> 8) / 16777216.0f * 9.0f - 1.0f);
+    }
+    for (float t : {-30.0f, -0.001f, 7.001f, 100.0f, 0.0f, 7.0f, 13.9f, -6.9f, 20.0f, -1e30f, 1e30f})
+        outside.push_back(t);
+    for (const auto& key : keyTimes)
+        for (float t : {key.second, std::nextafter(key.second, -1e9f), std::nextafter(key.second, 1e9f)})
+            atKeys.push_back(t);
+    // Two clocks taking turns on one envelope, as two effects sharing it do.
+    for (size_t i = 0; i < forward.size(); ++i)
+        shared.push_back(i % 2 ? forward[i] : backward[i]);
+    const float nan = std::nanf("");
+    const std::vector<float> withNaN = {0.2f, nan, 0.21f, 2.5f, nan, nan, 6.0f, nan, -1.0f};
+
+    const struct {
+        const char* name;
+        const std::vector<float>& times;
+    } sequences[] = {{"forward", forward}, {"backward", backward}, {"jumps", jumps},   {"outside", outside},
+                     {"at keys", atKeys},  {"shared", shared},     {"NaN", withNaN}};
+
+    for (int shape : {kShapeTCB, kShapeHermite, kShapeLinear, kShapeStepped, kShapeBezier2D}) {
+        for (const Behaviours& b : behaviours) {
+            auto build = [&](size_t keys) {
+                Ref<Envelope> envelope(new Envelope);
+                for (size_t i = 0; i < keys; ++i) {
+                    std::unique_ptr<EnvelopeKey> key = makeKey(keyTimes[i].first, keyTimes[i].second, shape);
+                    key->params[0] = key->params[2] = 0.1f;
+                    key->params[1] = key->params[3] = 0.5f;
+                    key->tension = 0.3f;
+                    envelope->insertKey(std::move(key));
+                }
+                envelope->setBehaviours(b.pre, b.post);
+                return envelope;
+            };
+            for (size_t keys : {size_t(2), size_t(3), keyTimes.size()}) {
+                const Ref<Envelope> remembering = build(keys);
+                for (const auto& sequence : sequences) {
+                    for (float t : sequence.times) {
+                        const float expected = build(keys)->evaluate(t);
+                        const float got = remembering->evaluate(t);
+                        if (std::isnan(expected))
+                            EXPECT_TRUE(std::isnan(got));
+                        else
+                            EXPECT_EQ(got, expected) << sequence.name << " t=" << t << " shape " << shape
+                                                     << " keys " << keys << " behaviours " << b.pre << "/" << b.post;
+                    }
+                }
+            }
+        }
     }
 }

@@ -277,6 +277,33 @@ TEST_F(Fonts, BytesAbove127DrawNothing)
     EXPECT_EQ(highThenH.bytes, justH.bytes) << "no advance either";
 }
 
+// The face has no glyph for control codes: they all show its one "missing"
+// glyph, rasterised once and shared, drawn and advanced like any other.
+TEST_F(Fonts, CodesWithoutAGlyphShareOneRasterisedMissingGlyph)
+{
+    const GLuint missing = font->glyphTexture(1);
+    for (int c : {2, 9, 31})
+        EXPECT_EQ(font->glyphTexture(c), missing) << c;
+    EXPECT_TRUE(glIsTexture(missing));
+    EXPECT_NE(font->glyphTexture('A'), missing);
+    EXPECT_NE(font->glyphTexture('A'), font->glyphTexture('B'));
+    EXPECT_EQ(font->charAdvance(31), font->charAdvance(1));
+    EXPECT_GT(font->charAdvance(1), 0);
+
+    auto text = [&](const char* bytes) {
+        return drawn([&] {
+            font->beginText();
+            font->drawText(4, 40, bytes);
+            font->endText();
+        });
+    };
+    const Frame first = text("\x01" "A");
+    const Frame last = text("\x1f" "A");
+    const Frame justA = text("A");
+    EXPECT_EQ(first.bytes, last.bytes);
+    EXPECT_NE(first.bytes, justA.bytes) << "the missing glyph is drawn, and moves the A";
+}
+
 TEST(FontErrors, UnloadedOrUnreadableFontsFailClearly)
 {
     Ref<Font> unloaded(new Font);
