@@ -1,5 +1,6 @@
 #include "player/FrameSink.h"
 #include <png.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,6 +113,9 @@ MusicFile::~MusicFile()
 
 namespace {
 
+// How much nicer than the player the encoder is.
+const int kEncoderNiceness = 10;
+
 // Starts `args` (args[0] found on PATH) with its standard input reading from
 // a pipe whose writing end is returned. Everything is prepared before the
 // child exists: the child only rearranges its input and runs the program.
@@ -182,6 +187,15 @@ VideoFrameSink::VideoFrameSink(const std::string& path, int width, int height, i
 
     // No shell: names are passed as they are.
     process_ = spawnWithInputPipe(args, pipe_);
+    // The encoder runs at a lower priority than the player. Rendering is the
+    // slower stage, and its one thread that prepares the drawing is the
+    // critical path: the encoder then takes the time that rendering leaves
+    // idle instead of delaying it. When the encoder falls behind, the full
+    // queue stops the player and the encoder gets the processor. ffmpeg
+    // starts its threads only after reading the first frame, and each
+    // inherits this, so it is set before anything is written.
+    const int ownNiceness = getpriority(PRIO_PROCESS, 0);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(process_), std::min(19, ownNiceness + kEncoderNiceness));
     std::signal(SIGPIPE, SIG_IGN); // a dead ffmpeg shows as a failed write instead
 }
 

@@ -1,7 +1,9 @@
 // Writes the fuzzers' seed corpus (fuzz/corpus/<target>/) from the same
 // fixtures the tests use: small shows, pictures, meshes and expressions.
 // Run again only to change the seeds; the files are kept in the repository.
-//   fuzz-seeds CORPUS_DIR
+//   fuzz-seeds CORPUS_DIR [EXAMPLE_PACKAGE]
+// With the example show's package (build/examples/first-show/demo.qxz) the
+// package targets also get a seed cut from it.
 #include "ImageFiles.h"
 #include "SceneFixtures.h"
 #include "ShowFiles.h"
@@ -121,6 +123,28 @@ std::string pictureShow()
     return bytes;
 }
 
+// The example show without its music, its font and its larger meshes:
+// every effect class, program, picture and scene it has, in a seed small
+// enough to mutate quickly.
+std::string exampleShowSeed(const std::string& path)
+{
+    registerClasses();
+    Ref<Core::QXCFormat> example(new Core::QXCFormat);
+    example->setDataOnly(true);
+    example->load(path);
+    Ref<Core::QXCFormat> seed(new Core::QXCFormat);
+    const size_t largestBlock = 20000;
+    for (const Core::QXCFormat::Entry& entry : example->entries()) {
+        if (dynamic_cast<Rend::FontResource*>(entry.resource.get()) ||
+            entry.resource->dataBlock().size() > largestBlock)
+            continue;
+        seed->add(entry.resource);
+    }
+    std::ostringstream out;
+    seed->write(out);
+    return out.str();
+}
+
 std::string showJson(const std::string& packageBytes)
 {
     Ref<Core::QXCFormat> package(new Core::QXCFormat);
@@ -140,8 +164,8 @@ std::string withFormat(int32_t format, const std::string& file)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: fuzz-seeds CORPUS_DIR\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: fuzz-seeds CORPUS_DIR [EXAMPLE_PACKAGE]\n");
         return 2;
     }
     corpus = argv[1];
@@ -154,6 +178,12 @@ int main(int argc, char** argv)
     }
     save("package_gzip", "scene-show.qxz", gzip(scenes));
     save("package_gzip", "picture-show.qxz", gzip(pictures));
+    if (argc == 3) {
+        const std::string example = exampleShowSeed(argv[2]);
+        save("package_data", "example-show.qxc", example);
+        save("package_live", "example-show.qxc", example);
+        save("package_gzip", "example-show.qxz", gzip(example));
+    }
     save("json", "scene-show.json", showJson(scenes));
     save("json", "picture-show.json", showJson(pictures));
 

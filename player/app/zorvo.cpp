@@ -5,10 +5,18 @@
 #include "player/Player.h"
 #include "player/PlayerOptions.h"
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 
 int main(int argc, char** argv)
 {
+    // A fixed mmap threshold for the whole run. By default glibc raises it
+    // each time a large block is freed; from then on blocks of that size (the
+    // GL driver's temporary buffers, above all) come from the heap, where
+    // what is freed between long-lived blocks stays resident. With it fixed,
+    // large blocks are mapped and given back whole, and a show playing in a
+    // loop keeps a flat footprint.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     PlayerOptions options;
     std::string error;
     if (!parsePlayerOptions(argc, argv, options, error)) {
