@@ -116,6 +116,9 @@ namespace {
 // How much nicer than the player the encoder is.
 const int kEncoderNiceness = 10;
 
+// Linux's default limit for an unprivileged pipe.
+const int kPipeBytes = 1 << 20;
+
 // Starts `args` (args[0] found on PATH) with its standard input reading from
 // a pipe whose writing end is returned. Everything is prepared before the
 // child exists: the child only rearranges its input and runs the program.
@@ -129,6 +132,10 @@ pid_t spawnWithInputPipe(const std::vector<std::string>& args, int& writeEnd)
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error(std::string("unable to start ffmpeg: ") + std::strerror(errno));
+    // A frame is megabytes: a larger pipe takes it in a few writes instead
+    // of dozens of 64 KiB ones, each a switch between the two processes.
+    // Where the system allows less, the default size does.
+    fcntl(fds[1], F_SETPIPE_SZ, kPipeBytes);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
