@@ -62,12 +62,22 @@ TimeSummary FrameStats::summary(Part part) const
 
 std::vector<FrameSample> FrameStats::slowest(size_t count) const
 {
-    std::vector<FrameSample> result = samples_;
-    count = std::min(count, result.size());
+    std::vector<FrameSample> byCost = samples_;
     // Stable, so among equal frames the earlier one is named first.
-    std::stable_sort(result.begin(), result.end(),
+    std::stable_sort(byCost.begin(), byCost.end(),
                      [](const FrameSample& a, const FrameSample& b) { return a.total() > b.total(); });
-    result.resize(count);
+    // A heavy stretch of the show makes many slow frames in a row; naming
+    // its slowest one says all there is to say about it.
+    std::vector<FrameSample> result;
+    for (const FrameSample& sample : byCost) {
+        if (result.size() == count)
+            break;
+        const bool sameMoment = std::any_of(result.begin(), result.end(), [&sample](const FrameSample& named) {
+            return std::fabs(named.showTime - sample.showTime) < kMomentSeconds;
+        });
+        if (!sameMoment)
+            result.push_back(sample);
+    }
     return result;
 }
 

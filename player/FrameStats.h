@@ -35,7 +35,9 @@ public:
     int fps() const { return fps_; }
     double budget() const { return 1.0 / fps_; }
     TimeSummary summary(Part part) const;
-    // The `count` frames that took longest in all, slowest first.
+    // The slowest frames of the `count` slowest moments, slowest first: a
+    // frame less than kMomentSeconds of show time from a slower one named
+    // already belongs to its moment.
     std::vector<FrameSample> slowest(size_t count) const;
     // Frames whose total took longer than the frame budget.
     size_t framesOverBudget() const;
@@ -49,6 +51,7 @@ public:
     std::string json(const std::vector<std::string>& slowestActive, double wallSeconds) const;
 
     static constexpr size_t kSlowestShown = 5;
+    static constexpr float kMomentSeconds = 1.0f;
 
 private:
     std::vector<double> values(Part part) const;

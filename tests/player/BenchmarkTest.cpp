@@ -61,7 +61,7 @@ TEST_F(Benchmark, ReportsEveryFrameOfTheShow)
     const nlohmann::json figures = nlohmann::json::parse(TestFiles::readFile(json));
     EXPECT_EQ(figures["frames"], 10);
     EXPECT_LE(figures["total_ms"]["median"].get<double>(), figures["total_ms"]["max"].get<double>());
-    EXPECT_EQ(figures["slowest"].size(), 5u);
+    EXPECT_EQ(figures["slowest"].size(), 1u); // half a second is one moment
 
     // --start/--end measure a span of the show.
     auto span = runTool("zorvo", "--benchmark --fps 20 --size 64x48 --start 0.1 --end 0.3 " + shellQuote(show));

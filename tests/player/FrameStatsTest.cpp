@@ -1,5 +1,6 @@
 #include "player/FrameStats.h"
 #include <gtest/gtest.h>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -45,11 +46,12 @@ TEST(FrameStats, SummariesUseNearestRankPercentiles)
 TEST(FrameStats, SlowestFramesAndVerdict)
 {
     const FrameStats stats = tenFpsRun();
+    // Every other frame of these two seconds lies within a second of one
+    // of these two.
     const std::vector<FrameSample> worst = stats.slowest(FrameStats::kSlowestShown);
-    ASSERT_EQ(worst.size(), 5u);
-    const float expectedTimes[] = {0.1f, 1.9f, 1.8f, 1.7f, 1.6f};
-    for (size_t i = 0; i < worst.size(); ++i)
-        EXPECT_FLOAT_EQ(worst[i].showTime, expectedTimes[i]) << i;
+    ASSERT_EQ(worst.size(), 2u);
+    EXPECT_FLOAT_EQ(worst[0].showTime, 0.1f);
+    EXPECT_FLOAT_EQ(worst[1].showTime, 1.9f);
 
     // Over 100 ms: 110 .. 200, ten frames.
     EXPECT_EQ(stats.framesOverBudget(), 10u);
@@ -58,6 +60,30 @@ TEST(FrameStats, SlowestFramesAndVerdict)
     FrameStats quick(60);
     quick.add(FrameSample{0, 0.001, 0.002, 0.003});
     EXPECT_EQ(quick.verdict(), "verdict: holds 60 fps: all 1 frames took at most 16.67 ms");
+}
+
+TEST(FrameStats, SlowestMomentsAreASecondApart)
+{
+    // Ten seconds at 60 fps, 10 ms a frame but for a heavy stretch around
+    // 2.25 s, a spike at 3.1 s that belongs to it, and four lone spikes.
+    const struct {
+        float time;
+        int ms;
+    } spikes[] = {{2.25f, 60}, {3.1f, 55}, {5.0f, 45}, {7.0f, 40}, {9.5f, 30}, {0.5f, 20}};
+    FrameStats stats(60);
+    for (int i = 0; i < 600; ++i) {
+        const float time = i / 60.0f;
+        double ms = time >= 2.0f && time <= 2.5f ? 50 : 10;
+        for (const auto& spike : spikes)
+            if (std::fabs(time - spike.time) < 0.5f / 60)
+                ms = spike.ms;
+        stats.add(FrameSample{time, 0, ms / 1000, 0});
+    }
+    const std::vector<FrameSample> worst = stats.slowest(FrameStats::kSlowestShown);
+    const float expected[] = {2.25f, 5.0f, 7.0f, 9.5f, 0.5f};
+    ASSERT_EQ(worst.size(), 5u);
+    for (size_t i = 0; i < worst.size(); ++i)
+        EXPECT_NEAR(worst[i].showTime, expected[i], 0.5 / 60) << i;
 }
 
 TEST(FrameStats, ReportAndJsonCarryTheSameFigures)
@@ -76,6 +102,6 @@ TEST(FrameStats, ReportAndJsonCarryTheSameFigures)
     EXPECT_EQ(doc["holds_fps"], false);
     EXPECT_NEAR(doc["total_ms"]["p95"].get<double>(), 190.0, 1e-6);
     EXPECT_NEAR(doc["update_ms"]["max"].get<double>(), 20.0, 1e-6);
-    ASSERT_EQ(doc["slowest"].size(), 5u);
+    ASSERT_EQ(doc["slowest"].size(), 2u);
     EXPECT_EQ(doc["slowest"][0]["active"], "flash (ImageEffect)");
 }
