@@ -227,7 +227,7 @@ void GLSLProgram::deleteGL()
     fragmentShader_ = 0;
 }
 
-int32_t GLSLProgram::samplerUnit(const std::string& sampler) const
+int32_t GLSLProgram::samplerUnit(const char* sampler) const
 {
     if (!available())
         return 0;

@@ -47,7 +47,7 @@ public:
     // Parses the file and compiles it when both sections are present.
     void load(const uint8_t* data, size_t size) override;
 
-    int32_t samplerUnit(const std::string& sampler) const override;
+    int32_t samplerUnit(const char* sampler) const override;
     // The location of a non-sampler uniform, as found after linking; -1
     // (ignored by the GL) for a name that is not one. Names are taken as
     // they are written in the effects: a std::string made from a name longer

@@ -26,7 +26,7 @@ public:
 
     // The texture unit given to a sampler uniform at link time; 0 for a
     // name that is not a sampler. Only GLSL programs have samplers.
-    virtual int32_t samplerUnit(const std::string& /*sampler*/) const { return 0; }
+    virtual int32_t samplerUnit(const char* /*sampler*/) const { return 0; }
 
     Kind kind() const { return kind_; }
 

@@ -346,14 +346,14 @@ void Renderer::bindTextureToSampler(const std::string& sampler, Texture* texture
 {
     if (!glslSamplersAvailable() || !currentGLSLProgram_ || programFlags != 4)
         return;
-    bindTexture(currentGLSLProgram_->samplerUnit(sampler), texture);
+    bindTexture(currentGLSLProgram_->samplerUnit(sampler.c_str()), texture);
 }
 
 void Renderer::unbindTextureFromSampler(const std::string& sampler, Texture* texture)
 {
     if (!glslSamplersAvailable() || !currentGLSLProgram_ || programFlags != 4)
         return;
-    unbindTexture(currentGLSLProgram_->samplerUnit(sampler), texture);
+    unbindTexture(currentGLSLProgram_->samplerUnit(sampler.c_str()), texture);
 }
 
 void Renderer::setTextureFilter(uint32_t target, int filter)

@@ -84,7 +84,7 @@ TEST_F(Programs, SamplersGetUnitsInActiveUniformOrder)
     for (size_t i = 0; i < 3; ++i) {
         const GLSLProgram::Entry& sampler = program->samplers()[i];
         EXPECT_EQ(sampler.value, int32_t(i));
-        EXPECT_EQ(program->samplerUnit(sampler.name), int32_t(i));
+        EXPECT_EQ(program->samplerUnit(sampler.name.c_str()), int32_t(i));
         GLint unit = -1;
         glGetUniformivARB(program->handle, glGetUniformLocationARB(program->handle, sampler.name.c_str()), &unit);
         EXPECT_EQ(unit, int32_t(i)) << sampler.name;

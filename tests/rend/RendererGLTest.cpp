@@ -3,6 +3,7 @@
 #include "rend/Shader.h"
 #include <GL/glew.h>
 #include <gtest/gtest.h>
+#include <cstring>
 
 namespace {
 
@@ -66,7 +67,7 @@ struct RecordingProgram : Rend::Program {
     void compile() override {}
     void deleteGL() override {}
     void load(const uint8_t*, size_t) override {}
-    int32_t samplerUnit(const std::string& sampler) const override { return sampler == "detail" ? 2 : 0; }
+    int32_t samplerUnit(const char* sampler) const override { return std::strcmp(sampler, "detail") == 0 ? 2 : 0; }
 };
 
 struct Light : Rend::SceneLight {
