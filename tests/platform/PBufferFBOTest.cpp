@@ -11,7 +11,7 @@ struct RenderTargets : GLTestContext::Fixture {
     void TearDown() override
     {
         if (GLTestContext::renderer())
-            GLTestContext::renderer()->releaseAll();
+            GLTestContext::renderer()->releaseShowObjects();
     }
 };
 

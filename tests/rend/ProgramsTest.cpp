@@ -15,7 +15,7 @@ struct Programs : GLTestContext::Fixture {
     void TearDown() override
     {
         if (GLTestContext::renderer())
-            GLTestContext::renderer()->releaseAll();
+            GLTestContext::renderer()->releaseShowObjects();
         glUseProgramObjectARB(0);
     }
 };
@@ -191,7 +191,7 @@ TEST_F(Programs, ShadersGoWithTheProgramsThatUseThem)
     const GLuint derivedFragment = derived->fragmentShader();
     ASSERT_TRUE(glIsShader(shared) && glIsShader(baseFragment) && glIsShader(derivedFragment));
 
-    renderer().releaseAll();
+    renderer().releaseShowObjects();
     base.reset();
     EXPECT_FALSE(glIsShader(baseFragment));
     EXPECT_TRUE(glIsShader(shared)) << "still in use by the program that borrowed it";

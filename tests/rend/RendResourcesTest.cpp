@@ -41,7 +41,7 @@ void resetRegistries()
     Img::ImageRegistry::destroyInstance();
     Img::ImageRegistry::instance();
     if (currentRenderer)
-        currentRenderer->releaseAll();
+        currentRenderer->releaseShowObjects();
 }
 
 struct RendResources : GLTestContext::Fixture {

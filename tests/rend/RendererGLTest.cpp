@@ -481,6 +481,9 @@ TEST_F(RendererGL, TextureEnvironmentWrapGenerationAndCombiner)
     r.disableTexGen(&env);
     EXPECT_FALSE(isOn(GL_TEXTURE_GEN_Q));
     r.unbindAllTextures();
+    // The combiner is unit 0's own state: later tests texture with the GL's
+    // default environment.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

@@ -334,5 +334,5 @@ TEST_F(Textures, RenderTargetTextureFlipsTextureCoordinates)
     std::stringstream written;
     texture->write(written);
     EXPECT_EQ(written.str(), named.str());
-    renderer().releaseAll();
+    renderer().releaseShowObjects();
 }
