@@ -26,9 +26,12 @@ public:
 HiddenWindow* window = nullptr;
 
 // What the player lets go of when it unloads a show, so that every input
-// starts from an empty set of registries.
+// starts from an empty set of registries and a renderer that holds none of
+// the last input's programs or render targets (kept, they would pile up in
+// the GL driver from one input to the next).
 void forgetShow()
 {
+    window->releaseShowObjects();
     SG::SceneRegistry::destroyInstance();
     SG::MeshRegistry::destroyInstance();
     Rend::ShaderRegistry::destroyInstance();
