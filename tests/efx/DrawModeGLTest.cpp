@@ -72,6 +72,7 @@ protected:
     }
     void TearDown() override
     {
+        GLTestContext::Fixture::TearDown();
         // Leave no texture or font behind for the next test's lookups.
         Rend::TextureRegistry::destroyInstance();
         Rend::FontRegistry::destroyInstance();

@@ -279,13 +279,6 @@ struct EffectState : Fixture {
 
     void TearDown() override
     {
-        if (GLTestContext::renderer()) {
-            renderer().setRenderTarget("screen");
-            if (target) {
-                target->destroy();
-                target->name = "\x01retired";
-            }
-        }
         Rend::FontRegistry::destroyInstance();
         Fixture::TearDown();
     }

@@ -75,14 +75,10 @@ void Fixture::TearDown()
 {
     if (!GLTestContext::renderer())
         return;
-    // The renderer has no way to forget a program; a name no effect asks
-    // for retires it.
-    for (Ref<Rend::Program>& program : programs_)
-        program->name = "\x01retired";
-    programs_.clear();
     Rend::TextureRegistry::instance().clear();
     renderer().resetStates();
     glUseProgramObjectARB(0);
+    GLTestContext::Fixture::TearDown();
 }
 
 Ref<Rend::Program> Fixture::addProgram(const std::string& file)
@@ -100,7 +96,6 @@ Ref<Rend::Program> Fixture::addProgram(const std::string& file)
         renderer().addGLSLProgram(program);
     else
         renderer().addFragmentProgram(program);
-    programs_.push_back(program);
     return program;
 }
 

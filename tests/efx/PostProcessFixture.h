@@ -49,9 +49,6 @@ protected:
     void fillScreen(const Texels& texels, int width = GLTestContext::kWidth, int height = GLTestContext::kHeight);
     // The colour buffer, width x height from the bottom-left corner.
     Texels readScreen(int width = GLTestContext::kWidth, int height = GLTestContext::kHeight);
-
-private:
-    std::vector<Ref<Rend::Program>> programs_;
 };
 
 } // namespace PostProcess

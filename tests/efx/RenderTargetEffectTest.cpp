@@ -17,23 +17,9 @@ namespace {
 constexpr int kSize = GLTestContext::kWidth;
 
 struct RenderTargets : Fixture {
-    void TearDown() override
-    {
-        if (GLTestContext::renderer()) {
-            renderer().setRenderTarget("screen");
-            for (Ref<Rend::PBuffer>& buffer : buffers) {
-                buffer->destroy();
-                buffer->name = "\x01retired";
-            }
-        }
-        buffers.clear();
-        Fixture::TearDown();
-    }
-
     Ref<Rend::PBufferTexture> addRenderTarget(const std::string& name, int size)
     {
         Ref<Rend::PBuffer> buffer = renderer().createRenderTarget(name, size, size, 0);
-        buffers.push_back(buffer);
         Ref<Rend::PBufferTexture> texture(new Rend::PBufferTexture);
         texture->setPBuffer(buffer);
         Rend::TextureRegistry::instance().add(texture);
@@ -48,8 +34,6 @@ struct RenderTargets : Fixture {
         effect->createResources();
         return effect;
     }
-
-    std::vector<Ref<Rend::PBuffer>> buffers;
 };
 
 } // namespace

@@ -20,6 +20,7 @@ class SceneEffectGL : public GLTestContext::Fixture {
 protected:
     void TearDown() override
     {
+        GLTestContext::Fixture::TearDown();
         SG::SceneRegistry::instance().clear();
         if (IsSkipped())
             return;

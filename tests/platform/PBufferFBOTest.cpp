@@ -7,13 +7,7 @@ using namespace Rend;
 
 namespace {
 
-struct RenderTargets : GLTestContext::Fixture {
-    void TearDown() override
-    {
-        if (GLTestContext::renderer())
-            GLTestContext::renderer()->releaseShowObjects();
-    }
-};
+struct RenderTargets : GLTestContext::Fixture {};
 
 std::vector<int> integers(GLenum name, int count)
 {

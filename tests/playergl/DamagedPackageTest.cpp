@@ -17,7 +17,11 @@ namespace {
 
 class DamagedPackage : public GLTestContext::Fixture {
 protected:
-    void TearDown() override { forgetLoaded(); }
+    void TearDown() override
+    {
+        GLTestContext::Fixture::TearDown();
+        forgetLoaded();
+    }
     static void forgetLoaded()
     {
         Rend::TextureRegistry::destroyInstance();

@@ -42,6 +42,7 @@ struct GLScopes : GLTestContext::Fixture {
 
     void TearDown() override
     {
+        GLTestContext::Fixture::TearDown();
         if (!GLTestContext::renderer())
             return;
         GLTestContext::startFrame(renderer());

@@ -14,8 +14,7 @@ namespace {
 struct Programs : GLTestContext::Fixture {
     void TearDown() override
     {
-        if (GLTestContext::renderer())
-            GLTestContext::renderer()->releaseShowObjects();
+        GLTestContext::Fixture::TearDown();
         glUseProgramObjectARB(0);
     }
 };

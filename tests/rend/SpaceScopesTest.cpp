@@ -14,6 +14,7 @@ namespace {
 struct SpaceScopes : GLTestContext::Fixture {
     void TearDown() override
     {
+        GLTestContext::Fixture::TearDown();
         if (!GLTestContext::renderer())
             return;
         glDepthFunc(GL_LESS);

@@ -26,6 +26,7 @@ struct Textures : GLTestContext::Fixture {
     }
     void TearDown() override
     {
+        GLTestContext::Fixture::TearDown();
         Img::ImageRegistry::destroyInstance();
         CreatorRegistry::destroyInstance();
     }
@@ -334,5 +335,4 @@ TEST_F(Textures, RenderTargetTextureFlipsTextureCoordinates)
     std::stringstream written;
     texture->write(written);
     EXPECT_EQ(written.str(), named.str());
-    renderer().releaseShowObjects();
 }

@@ -316,6 +316,7 @@ protected:
     }
     void TearDown() override
     {
+        GLTestContext::Fixture::TearDown();
         SG::MeshRegistry::instance().clear();
         CreatorRegistry::destroyInstance();
         if (IsSkipped())

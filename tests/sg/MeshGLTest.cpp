@@ -26,6 +26,7 @@ protected:
     }
     void TearDown() override
     {
+        GLTestContext::Fixture::TearDown();
         if (IsSkipped())
             return;
         glMatrixMode(GL_PROJECTION);

@@ -20,6 +20,7 @@ class SceneGL : public GLTestContext::Fixture {
 protected:
     void TearDown() override
     {
+        GLTestContext::Fixture::TearDown();
         if (IsSkipped())
             return;
         renderer().setCamera(nullptr);

@@ -68,6 +68,12 @@ void Fixture::SetUp()
     }
 }
 
+void Fixture::TearDown()
+{
+    if (renderer_)
+        renderer_->releaseShowObjects();
+}
+
 void startFrame(Rend::Renderer& r)
 {
     r.stateMask = 0x3fff;

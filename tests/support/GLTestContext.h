@@ -44,6 +44,10 @@ protected:
     // Skips without a context; otherwise startFrame() and no GL error
     // pending.
     void SetUp() override;
+    // Lets the renderer drop what the test made through it (programs,
+    // render targets, lights, bound textures), as the player does when it
+    // unloads a show, so that the next test finds none of it by name.
+    void TearDown() override;
     Rend::Renderer& renderer() { return *renderer_; }
 
 private:
