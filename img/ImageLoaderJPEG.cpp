@@ -6,6 +6,7 @@
 #include <vector>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace Img {
 
@@ -24,11 +25,13 @@ struct JpegDecode {
     const uint8_t* data = nullptr;
     size_t size = 0;
     size_t position = 0;
-    // Set once the data ran out and an end-of-image marker had to be supplied.
+    // Set once the data ran out and an end-of-image marker had to be
+    // supplied, or a marker came where the picture still needed data.
     bool ranOut = false;
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<uint8_t> pixels; // rows of width * 3 bytes
+    void (*standardEmitMessage)(j_common_ptr, int) = nullptr;
 };
 
 JpegDecode* decodeOf(j_decompress_ptr cinfo) { return static_cast<JpegDecode*>(cinfo->client_data); }
@@ -76,6 +79,16 @@ void errorExit(j_common_ptr cinfo)
     longjmp(static_cast<JpegDecode*>(cinfo->client_data)->jump, 1);
 }
 
+// The library fills a picture whose data stops at a marker with grey and
+// only warns: that is data ending early too.
+void emitMessage(j_common_ptr cinfo, int level)
+{
+    JpegDecode* decode = static_cast<JpegDecode*>(cinfo->client_data);
+    if (level < 0 && cinfo->err->msg_code == JWRN_HIT_MARKER)
+        decode->ranOut = true;
+    decode->standardEmitMessage(cinfo, level);
+}
+
 // Decodes to RGB rows (the first `maxRows` only). False on any error.
 bool decodeJpeg(JpegDecode& decode, uint32_t maxRows)
 {
@@ -83,6 +96,8 @@ bool decodeJpeg(JpegDecode& decode, uint32_t maxRows)
     jpeg_decompress_struct& cinfo = state->cinfo;
     cinfo.err = jpeg_std_error(&state->error);
     state->error.error_exit = errorExit;
+    state->standardEmitMessage = state->error.emit_message;
+    state->error.emit_message = emitMessage;
     cinfo.client_data = state;
     if (setjmp(state->jump)) {
         jpeg_destroy_decompress(&state->cinfo);
@@ -116,9 +131,15 @@ bool decodeJpeg(JpegDecode& decode, uint32_t maxRows)
     state->width = cinfo.output_width;
     state->height = rows;
     state->pixels.assign(rowBytes * rows, 0);
-    for (uint32_t y = 0; y < rows; ++y) {
+    // Once the data has run out the picture is refused anyway: stop rather
+    // than decode the grey rest of a size the header only claims.
+    for (uint32_t y = 0; y < rows && !state->ranOut; ++y) {
         JSAMPROW row = state->pixels.data() + y * rowBytes;
         jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    if (state->ranOut) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
     }
     if (rows == cinfo.output_height)
         jpeg_finish_decompress(&cinfo);

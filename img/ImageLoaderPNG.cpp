@@ -9,16 +9,60 @@ namespace Img {
 
 namespace {
 
+// Deflate never packs more than 1032 bytes into one: a picture whose
+// declared size needs more than this many times the bytes the file has left
+// cannot be there, and is refused before anything is allocated for it.
+constexpr uint64_t kDeflateMaxRatio = 1032;
+
+// Where the decoded rows go, the top row first, as 8-bit RGB or RGBA: packed
+// into a picture of the requested format, or the first row into a line. A
+// line still takes every row, so a damaged picture is refused as a whole.
+class ImageSink {
+public:
+    ImageSink(int32_t format, bool firstRowOnly) : format_(format), firstRowOnly_(firstRowOnly) {}
+
+    void begin(uint32_t width, uint32_t height, int channels)
+    {
+        if (firstRowOnly_)
+            line_ = new Image1D(int32_t(width), format_);
+        else
+            picture_ = new Image2D(int32_t(width), int32_t(height), format_);
+        width_ = int32_t(width);
+        channels_ = channels;
+    }
+
+    void row(uint32_t y, const uint8_t* pixels)
+    {
+        if (firstRowOnly_ && y != 0)
+            return;
+        for (int32_t x = 0; x < width_; ++x, pixels += channels_) {
+            const uint32_t value = ImageLoaderPNG::packPixel(pixels, channels_ == 4, format_);
+            if (firstRowOnly_)
+                line_->setPixel(x, value);
+            else
+                picture_->setPixel(x, int32_t(y), value);
+        }
+    }
+
+    Ref<Image> image() const { return firstRowOnly_ ? Ref<Image>(line_) : Ref<Image>(picture_); }
+
+private:
+    int32_t format_;
+    bool firstRowOnly_;
+    int32_t width_ = 0;
+    int channels_ = 3;
+    Ref<Image1D> line_;
+    Ref<Image2D> picture_;
+};
+
 // Everything one decode touches lives here, reached through a pointer, so
 // nothing the error jump skips over needs a destructor or goes stale.
 struct PngDecode {
     const uint8_t* data = nullptr;
     size_t size = 0;
     size_t position = 0;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    int channels = 0;
-    std::vector<uint8_t> pixels; // height rows of width * channels bytes
+    ImageSink* sink = nullptr;
+    std::vector<uint8_t> pixels; // one row, or the whole picture when interlaced
     std::vector<png_bytep> rows;
 };
 
@@ -39,7 +83,45 @@ void onError(png_structp png, png_const_charp)
 
 void onWarning(png_structp, png_const_charp) {}
 
-// Reads the whole picture as 8-bit RGB or RGBA rows. False on any error.
+// Refuses a header whose size is out of bounds, or larger than the rest of
+// the file could hold even at deflate's best.
+void checkDeclaredSize(png_structp png, png_infop info, const PngDecode& decode)
+{
+    const uint32_t width = png_get_image_width(png, info);
+    const uint32_t height = png_get_image_height(png, info);
+    if (uint64_t(width) * height > kMaxImagePixels)
+        png_error(png, "image too large");
+    const uint64_t bitsPerPixel = uint64_t(png_get_bit_depth(png, info)) * png_get_channels(png, info);
+    const uint64_t pixelBytes = uint64_t(width) * height * bitsPerPixel / 8;
+    if (pixelBytes / kDeflateMaxRatio > decode.size - decode.position)
+        png_error(png, "image data too short for its size");
+}
+
+// Plain pictures are read a row at a time, so memory follows the rows the
+// data really holds; interlaced ones need the whole picture at once.
+void readRows(png_structp png, PngDecode& decode, uint32_t width, uint32_t height, int channels,
+              bool interlaced)
+{
+    const size_t rowBytes = size_t(width) * size_t(channels);
+    if (!interlaced) {
+        decode.pixels.assign(rowBytes, 0);
+        for (uint32_t y = 0; y < height; ++y) {
+            png_read_row(png, decode.pixels.data(), nullptr);
+            decode.sink->row(y, decode.pixels.data());
+        }
+        return;
+    }
+    decode.pixels.assign(rowBytes * height, 0);
+    decode.rows.resize(height);
+    for (uint32_t y = 0; y < height; ++y)
+        decode.rows[y] = decode.pixels.data() + size_t(y) * rowBytes;
+    png_read_image(png, decode.rows.data());
+    for (uint32_t y = 0; y < height; ++y)
+        decode.sink->row(y, decode.rows[y]);
+}
+
+// Reads the whole picture as 8-bit RGB or RGBA rows into the sink. False on
+// any error.
 bool decodePng(PngDecode& decode)
 {
     if (decode.size < 8 || png_sig_cmp(decode.data, 0, 8) != 0)
@@ -62,11 +144,10 @@ bool decodePng(PngDecode& decode)
     png_set_read_fn(png, state, readFromBlock);
     png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
     png_read_info(png, info);
+    checkDeclaredSize(png, info, *state);
 
     const uint32_t width = png_get_image_width(png, info);
     const uint32_t height = png_get_image_height(png, info);
-    if (uint64_t(width) * height > kMaxImagePixels)
-        png_error(png, "image too large");
     const int colorType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
     if (colorType == PNG_COLOR_TYPE_PALETTE && bitDepth <= 8)
@@ -79,7 +160,7 @@ bool decodePng(PngDecode& decode)
         png_set_strip_16(png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
-    png_set_interlace_handling(png);
+    const bool interlaced = png_set_interlace_handling(png) > 1;
     png_read_update_info(png, info);
 
     const int channels = png_get_channels(png, info);
@@ -87,29 +168,20 @@ bool decodePng(PngDecode& decode)
         png_error(png, "unexpected channel count");
     if (png_get_rowbytes(png, info) != size_t(width) * size_t(channels))
         png_error(png, "unexpected row size");
-    state->width = width;
-    state->height = height;
-    state->channels = channels;
-    state->pixels.assign(size_t(width) * height * size_t(channels), 0);
-
-    state->rows.resize(height);
-    for (uint32_t y = 0; y < height; ++y)
-        state->rows[y] = state->pixels.data() + size_t(y) * width * size_t(channels);
-    png_read_image(png, state->rows.data());
+    state->sink->begin(width, height, channels);
+    readRows(png, *state, width, height, channels, interlaced);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
 
-template <class MakeImage>
-Ref<Image> loadPng(const Core::Resource& resource, MakeImage make)
+bool loadPng(const Core::Resource& resource, ImageSink& sink)
 {
     PngDecode decode;
     decode.data = resource.data();
     decode.size = resource.dataSize();
-    if (!decode.data || !decodePng(decode))
-        return Ref<Image>();
-    return make(decode);
+    decode.sink = &sink;
+    return decode.data && decodePng(decode);
 }
 
 } // namespace
@@ -132,27 +204,14 @@ uint32_t ImageLoaderPNG::packPixel(const uint8_t* p, bool hasAlpha, int32_t form
 
 Ref<Image> ImageLoaderPNG::load2D(const Core::Resource& resource, int32_t format)
 {
-    return loadPng(resource, [format](const PngDecode& d) {
-        Ref<Image2D> image(new Image2D(int32_t(d.width), int32_t(d.height), format));
-        const bool hasAlpha = d.channels == 4;
-        const uint8_t* pixel = d.pixels.data();
-        for (uint32_t y = 0; y < d.height; ++y)
-            for (uint32_t x = 0; x < d.width; ++x, pixel += d.channels)
-                image->setPixel(int32_t(x), int32_t(y), packPixel(pixel, hasAlpha, format));
-        return Ref<Image>(image);
-    });
+    ImageSink sink(format, false);
+    return loadPng(resource, sink) ? sink.image() : Ref<Image>();
 }
 
 Ref<Image> ImageLoaderPNG::load1D(const Core::Resource& resource, int32_t format)
 {
-    return loadPng(resource, [format](const PngDecode& d) {
-        Ref<Image1D> image(new Image1D(int32_t(d.width), format));
-        const bool hasAlpha = d.channels == 4;
-        const uint8_t* pixel = d.pixels.data();
-        for (uint32_t x = 0; x < d.width; ++x, pixel += d.channels)
-            image->setPixel(int32_t(x), packPixel(pixel, hasAlpha, format));
-        return Ref<Image>(image);
-    });
+    ImageSink sink(format, true);
+    return loadPng(resource, sink) ? sink.image() : Ref<Image>();
 }
 
 } // namespace Img

@@ -245,7 +245,7 @@ TEST_F(Images, PngVariantsArriveAsEightBitRgbOrRgba)
     }
 }
 
-TEST_F(Images, PngRowsKeepTheirOrder)
+TEST_F(Images, PngRowsKeepTheirOrderPlainOrInterlaced)
 {
     Ref<Image2D> image = load2D("p.png", ImageFiles::encodePng(3, 2, 3, kRgb), kRGB);
     ASSERT_TRUE(image);
@@ -253,6 +253,21 @@ TEST_F(Images, PngRowsKeepTheirOrder)
     EXPECT_EQ(image->getPixel(0, 0), 0xFF0000u);
     EXPECT_EQ(image->getPixel(2, 1), 0x46505Au);
     EXPECT_EQ(std::vector<uint8_t>(image->pixels(), image->pixels() + 18), kRgb);
+
+    // Interlaced pictures arrive in seven passes; 11 x 9 has pixels in all.
+    std::vector<uint8_t> rgba(11 * 9 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = uint8_t(i * 37 % 253);
+    for (bool interlaced : {false, true}) {
+        const std::string png = ImageFiles::encodePng(11, 9, 4, rgba, interlaced);
+        Ref<Image2D> picture = load2D("i.png", png, kRGBA);
+        ASSERT_TRUE(picture) << interlaced;
+        EXPECT_EQ(std::vector<uint8_t>(picture->pixels(), picture->pixels() + rgba.size()), rgba) << interlaced;
+        Ref<Image1D> line = refCast<Image1D>(ImageRegistry::instance().load1D(*imageResource("i.png", png), kRGBA));
+        ASSERT_TRUE(line) << interlaced;
+        EXPECT_EQ(std::vector<uint8_t>(line->pixels(), line->pixels() + 11 * 4),
+                  std::vector<uint8_t>(rgba.begin(), rgba.begin() + 11 * 4)) << interlaced;
+    }
 }
 
 TEST(ImageLoaderPNG, PackPixelTable)
@@ -304,6 +319,7 @@ TEST_F(Images, JpegDecodesToRgbInTheRequestedFormat)
 TEST_F(Images, MalformedFilesMakeNoImage)
 {
     const std::string png = ImageFiles::encodePng(3, 2, 3, kRgb);
+    const std::string interlaced = ImageFiles::encodePng(3, 2, 3, kRgb, true);
     std::vector<uint8_t> noise(64 * 64 * 3);
     for (size_t i = 0; i < noise.size(); ++i)
         noise[i] = uint8_t(i * 7919 % 251);
@@ -318,6 +334,9 @@ TEST_F(Images, MalformedFilesMakeNoImage)
     ASSERT_NE(sof, std::string::npos);
     hugeJpeg[sof + 5] = hugeJpeg[sof + 7] = char(0x7F);
     hugeJpeg[sof + 6] = hugeJpeg[sof + 8] = char(0xF0);
+    std::string claimsJpeg = jpeg;
+    claimsJpeg[sof + 5] = claimsJpeg[sof + 7] = char(0x20);
+    claimsJpeg[sof + 6] = claimsJpeg[sof + 8] = 0;
 
     const std::pair<const char*, std::string> cases[] = {
         {"empty.png", ""},
@@ -326,12 +345,17 @@ TEST_F(Images, MalformedFilesMakeNoImage)
         {"signature.png", badSignature},
         {"huge.png", ImageFiles::withPngSize(png, 1000000, 1000000)},
         {"wide.png", ImageFiles::withPngSize(png, 16384, 16384)},
+        // Within the limits, but far more than its few bytes could inflate to.
+        {"claims-8192.png", ImageFiles::withPngSize(png, 8192, 8192)},
+        {"claims-8192-interlaced.png", ImageFiles::withPngSize(interlaced, 8192, 8192)},
+        {"cut-interlaced.png", interlaced.substr(0, interlaced.size() - 20)},
         {"jpeg-as.png", jpeg},
         {"empty.jpg", ""},
         {"cut-header.jpg", jpeg.substr(0, 30)},
         {"cut.jpg", jpeg.substr(0, jpeg.size() / 2)},
         {"signature.jpg", badJpeg},
         {"huge.jpg", hugeJpeg},
+        {"claims-8192.jpg", claimsJpeg},
         {"png-as.jpg", png},
     };
     for (const auto& [name, bytes] : cases) {

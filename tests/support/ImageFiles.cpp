@@ -27,7 +27,7 @@ std::string encodePng(const PngPicture& picture)
     }
     png_set_write_fn(png, &bytes, appendBytes, flushNothing);
     png_set_IHDR(png, info, picture.width, picture.height, picture.bitDepth, picture.colorType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
     for (size_t i = 0; i + 2 < picture.palette.size(); i += 3)
         palette.push_back(png_color{picture.palette[i], picture.palette[i + 1], picture.palette[i + 2]});
@@ -47,20 +47,24 @@ std::string encodePng(const PngPicture& picture)
     const size_t rowBytes = png_get_rowbytes(png, info);
     if (picture.rows.size() != rowBytes * size_t(picture.height))
         png_error(png, "row data of the wrong size");
+    std::vector<png_bytep> rows;
     for (int y = 0; y < picture.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(picture.rows.data() + rowBytes * size_t(y)));
+        rows.push_back(const_cast<png_bytep>(picture.rows.data() + rowBytes * size_t(y)));
+    png_write_image(png, rows.data()); // in passes when interlaced
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return bytes;
 }
 
-std::string encodePng(int width, int height, int channels, const std::vector<uint8_t>& pixels)
+std::string encodePng(int width, int height, int channels, const std::vector<uint8_t>& pixels,
+                      bool interlaced)
 {
     PngPicture picture;
     picture.width = width;
     picture.height = height;
     picture.colorType = channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
     picture.rows = pixels;
+    picture.interlaced = interlaced;
     return encodePng(picture);
 }
 

@@ -12,6 +12,7 @@ struct PngPicture {
     int height = 1;
     int colorType = 2; // PNG_COLOR_TYPE_RGB
     int bitDepth = 8;
+    bool interlaced = false;
     std::vector<uint8_t> rows;
     std::vector<uint8_t> palette;    // r, g, b triples for palette pictures
     std::vector<uint8_t> paletteAlpha; // tRNS entries for palette pictures
@@ -23,7 +24,8 @@ struct PngPicture {
 // Encoded with libpng.
 std::string encodePng(const PngPicture& picture);
 // An 8-bit RGB or RGBA PNG from tightly packed pixels.
-std::string encodePng(int width, int height, int channels, const std::vector<uint8_t>& pixels);
+std::string encodePng(int width, int height, int channels, const std::vector<uint8_t>& pixels,
+                      bool interlaced = false);
 // A baseline JPEG encoded with libjpeg from RGB pixels.
 std::string encodeJpeg(int width, int height, const std::vector<uint8_t>& rgb, int quality = 95);
 
