@@ -206,6 +206,10 @@ int main(int argc, char** argv)
     grey.rows = {0, 0, 255, 255, 18, 52, 171, 205};
     grey.hasTransparentColour = true;
     save("png", "grey16.png", withFormat(Img::kLuminance, ImageFiles::encodePng(grey)));
+    save("png", "interlaced.png", withFormat(Img::kRGBA, ImageFiles::encodePng(5, 4, 4, pixels(20, 4), true)));
+    // A header claiming far more than the data holds.
+    save("png", "claims-8192.png",
+         withFormat(Img::kRGB, ImageFiles::withPngSize(ImageFiles::encodePng(2, 2, 3, pixels(4, 3)), 8192, 8192)));
 
     save("jpeg", "rgb.jpg", withFormat(Img::kRGB, ImageFiles::encodeJpeg(8, 8, pixels(64, 3), 90)));
     save("jpeg", "small.jpg", withFormat(Img::kBGRA, ImageFiles::encodeJpeg(3, 5, pixels(15, 3), 50)));
