@@ -4,6 +4,7 @@
 #include "player/FatalError.h"
 #include "player/Player.h"
 #include "player/PlayerOptions.h"
+#include <csignal>
 #include <cstdio>
 #include <malloc.h>
 #include <memory>
@@ -17,6 +18,9 @@ int main(int argc, char** argv)
     // large blocks are mapped and given back whole, and a show playing in a
     // loop keeps a flat footprint.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // A write to a peer that has gone (ffmpeg, the display server) is then
+    // an error the player reports, instead of ending it without a word.
+    std::signal(SIGPIPE, SIG_IGN);
     PlayerOptions options;
     std::string error;
     if (!parsePlayerOptions(argc, argv, options, error)) {
