@@ -27,7 +27,7 @@ struct JpegDecode {
     size_t position = 0;
     // Set once the data ran out and an end-of-image marker had to be
     // supplied, or a marker came where the picture still needed data.
-    bool ranOut = false;
+    bool dataEnded = false;
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<uint8_t> pixels; // rows of width * 3 bytes
@@ -44,7 +44,7 @@ boolean fillInputBuffer(j_decompress_ptr cinfo)
 {
     JpegDecode* decode = decodeOf(cinfo);
     if (decode->position >= decode->size) {
-        decode->ranOut = true;
+        decode->dataEnded = true;
         decode->source.next_input_byte = kEndOfImage;
         decode->source.bytes_in_buffer = sizeof(kEndOfImage);
         return TRUE;
@@ -66,7 +66,7 @@ void skipInputData(j_decompress_ptr cinfo, long count)
         decode->source.next_input_byte += step;
         decode->source.bytes_in_buffer -= step;
         count -= long(step);
-        if (decode->ranOut && decode->source.bytes_in_buffer == 0)
+        if (decode->position >= decode->size && decode->source.bytes_in_buffer == 0)
             break;
     }
 }
@@ -85,7 +85,7 @@ void emitMessage(j_common_ptr cinfo, int level)
 {
     JpegDecode* decode = static_cast<JpegDecode*>(cinfo->client_data);
     if (level < 0 && cinfo->err->msg_code == JWRN_HIT_MARKER)
-        decode->ranOut = true;
+        decode->dataEnded = true;
     decode->standardEmitMessage(cinfo, level);
 }
 
@@ -133,19 +133,15 @@ bool decodeJpeg(JpegDecode& decode, uint32_t maxRows)
     state->pixels.assign(rowBytes * rows, 0);
     // Once the data has run out the picture is refused anyway: stop rather
     // than decode the grey rest of a size the header only claims.
-    for (uint32_t y = 0; y < rows && !state->ranOut; ++y) {
+    for (uint32_t y = 0; y < rows && !state->dataEnded; ++y) {
         JSAMPROW row = state->pixels.data() + y * rowBytes;
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
-    if (state->ranOut) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    if (rows == cinfo.output_height)
+    if (rows == cinfo.output_height && !state->dataEnded)
         jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     // A picture whose data ended early was completed with grey: not an image.
-    return !state->ranOut;
+    return !state->dataEnded;
 }
 
 template <class MakeImage>

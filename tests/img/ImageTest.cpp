@@ -1,3 +1,4 @@
+#include "AllocationProbe.h"
 #include "anim/CoreClasses.h"
 #include "core/CreatorRegistry.h"
 #include "img/Image.h"
@@ -270,6 +271,24 @@ TEST_F(Images, PngRowsKeepTheirOrderPlainOrInterlaced)
     }
 }
 
+// A header within the limits that claims far more than its few bytes could
+// inflate to is refused before the picture is allocated.
+TEST_F(Images, PngClaimingMoreThanItsDataHoldsAllocatesNothingForIt)
+{
+    for (bool interlaced : {false, true}) {
+        const std::string png =
+            ImageFiles::withPngSize(ImageFiles::encodePng(3, 2, 3, kRgb, interlaced), 8192, 8192);
+        Ref<ImageResource> resource = imageResource("claims.png", png);
+        using namespace AllocationProbe;
+        largestAllocation = 0;
+        trackAllocations = true;
+        Ref<Image> image = ImageRegistry::instance().load2D(*resource, kRGBA);
+        trackAllocations = false;
+        EXPECT_FALSE(image) << interlaced;
+        EXPECT_LT(largestAllocation.load(), size_t(1) << 20) << interlaced;
+    }
+}
+
 TEST(ImageLoaderPNG, PackPixelTable)
 {
     const uint8_t p[4] = {0x11, 0x22, 0x33, 0x44};
@@ -345,9 +364,6 @@ TEST_F(Images, MalformedFilesMakeNoImage)
         {"signature.png", badSignature},
         {"huge.png", ImageFiles::withPngSize(png, 1000000, 1000000)},
         {"wide.png", ImageFiles::withPngSize(png, 16384, 16384)},
-        // Within the limits, but far more than its few bytes could inflate to.
-        {"claims-8192.png", ImageFiles::withPngSize(png, 8192, 8192)},
-        {"claims-8192-interlaced.png", ImageFiles::withPngSize(interlaced, 8192, 8192)},
         {"cut-interlaced.png", interlaced.substr(0, interlaced.size() - 20)},
         {"jpeg-as.png", jpeg},
         {"empty.jpg", ""},
