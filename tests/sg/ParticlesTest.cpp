@@ -249,7 +249,7 @@ TEST(ParticleEmitters, SpawnAndAdvanceAtFixedDraws)
     }
 }
 
-TEST(ParticleEmitters, BaseSpawnDrawsInOrderAndMasslessParticlesTakeNoForce)
+TEST(ParticleEmitters, BaseSpawnDrawsInOrder)
 {
     Tree<SG::SphereEmitter> sphere = placed<SG::SphereEmitter>({});
     sphere->props.energySpread = 0.5f;
@@ -270,19 +270,40 @@ TEST(ParticleEmitters, BaseSpawnDrawsInOrderAndMasslessParticlesTakeNoForce)
     EXPECT_FLOAT_EQ(p.lifeSpan, p.life);
     for (int i = 0; i < 4; ++i)
         EXPECT_FLOAT_EQ(p.colour[i], 1.0f + draws.rand11() * 0.1f * float(i + 1)) << i;
+}
 
-    // Mass 0 or below: inverse mass 0, and a force moves nothing.
-    for (float massBase : {0.0f, -1.0f}) {
+TEST(ParticleOperators, AForceMovesAParticleByItsInverseMass)
+{
+    // A radial force of strength 3 at the origin and a particle spawned 1
+    // along X: over 0.1 s the force sums (0.3, 0, 0), and the velocity
+    // gains force / mass x 0.1. A negative mass pulls the particle in;
+    // only a mass without a usable inverse (0, or too small for one) takes
+    // no force.
+    struct Case {
+        float mass;
+        float inverseMass;
+    };
+    const Case cases[] = {{2.0f, 0.5f}, {0.5f, 2.0f}, {-1.0f, -1.0f}, {-0.25f, -4.0f}, {0.0f, 0.0f}, {-0.0f, 0.0f}, {1e-39f, 0.0f}};
+    Tree<SG::RadialForce> radial = placed<SG::RadialForce>({});
+    radial->radius = 2.0f;
+    radial->strength = 3.0f;
+    SG::ForceToVelocity integrate;
+    Tree<SG::SphereEmitter> sphere = placed<SG::SphereEmitter>({1, 0, 0});
+    for (const Case& c : cases) {
         sphere->props = SG::ParticleEmitterProps();
-        sphere->props.massBase = massBase;
+        sphere->props.massBase = c.mass;
+        sphere->props.sizeBase = 0.0f;
         sphere->props.speedBase = 0.0f;
-        SG::Particle still;
-        sphere->spawn(still);
-        EXPECT_EQ(still.inverseMass, 0.0f) << massBase;
-        still.force = {5, 5, 5};
-        std::vector<SG::Particle> pool{still};
-        SG::ForceToVelocity().affect(pool, 0.1f);
-        EXPECT_EQ(pool[0].velocity, Vector3()) << massBase;
+        std::vector<SG::Particle> pool(1);
+        sphere->spawn(pool[0]);
+        EXPECT_EQ(pool[0].mass, c.mass);
+        EXPECT_EQ(pool[0].inverseMass, c.inverseMass) << c.mass;
+        radial->affect(pool, 0.1f);
+        integrate.affect(pool, 0.1f);
+        expectNear(pool[0].velocity, {0.03f * c.inverseMass, 0, 0}, "velocity");
+        if (c.mass < 0.0f) {
+            EXPECT_LT(pool[0].velocity.x, 0.0f) << "pulled towards the centre, mass " << c.mass;
+        }
     }
 }
 
