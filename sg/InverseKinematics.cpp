@@ -35,12 +35,45 @@ std::vector<std::string> namesOf(const std::vector<Ref<T>>& nodes)
     return names;
 }
 
-// Axis i of a bone as the solver sees it: row i of the rotation of its
-// summed world angles.
-Math::Vector3 axisOf(const Node& bone, int i)
+// The world direction in which the bone moves as position component i
+// grows by 1: the position is given in the parent's frame, so it is axis i
+// of that frame, as long as the frame's scale makes it.
+Math::Vector3 moveAxis(const Node& bone, int i)
 {
-    const Math::Matrix4 rotation = Math::Matrix4::hpbRotation(bone.worldRotation());
-    return {rotation.m[4 * i], rotation.m[4 * i + 1], rotation.m[4 * i + 2]};
+    Math::Vector3 axis;
+    axis.data()[i] = 1.0f;
+    if (const Node* parent = bone.sceneParent())
+        axis = parent->worldMatrix().transformDirection(axis);
+    return axis;
+}
+
+// The world axis (of unit length) about which the bone turns as rotation
+// component i (heading, pitch, bank) changes. The rotation is
+// RotY(heading) * RotX(pitch) * RotZ(bank): the heading turns about the
+// parent's Y, the pitch about the X that the heading has turned, the bank
+// about the Z that both have turned; the parent's frame carries that axis
+// into the world. A mirroring parent reverses the sense of every turn,
+// which the axis takes by pointing the other way.
+Math::Vector3 turnAxis(const Node& bone, int i)
+{
+    const Math::Vector3& angles = bone.rotation();
+    Math::Vector3 axis;
+    if (i == 0)
+        axis = {0, 1, 0};
+    else if (i == 1)
+        axis = Math::Matrix4::RotY(angles.x).transformDirection({1, 0, 0});
+    else
+        axis = (Math::Matrix4::RotY(angles.x) * Math::Matrix4::RotX(angles.y)).transformDirection({0, 0, 1});
+    if (const Node* parent = bone.sceneParent()) {
+        const Math::Matrix4& frame = parent->worldMatrix();
+        axis = frame.transformDirection(axis);
+        const Math::Vector3 x = frame.transformDirection({1, 0, 0});
+        const Math::Vector3 y = frame.transformDirection({0, 1, 0});
+        const Math::Vector3 z = frame.transformDirection({0, 0, 1});
+        if (x.dot(y.cross(z)) < 0.0f)
+            axis = -axis;
+    }
+    return axis.normalised();
 }
 
 // The right-handed turn by `angle` about the unit axis a.
@@ -249,14 +282,18 @@ void IKController::onUpdate(float)
 
 bool IKController::translateStep(const IKJoint& joint, Node& bone, int i, float& error) const
 {
-    const Math::Vector3 a = axisOf(bone, i);
+    // A unit of position moves the bone by a in the world; the step is the
+    // weighted least-squares one along a (a parent's scale makes a longer
+    // or shorter than 1).
+    const Math::Vector3 a = moveAxis(bone, i);
+    const float reach = a.dot(a);
     float num = 0.0f, den = 0.0f;
     for (const Ref<IKGoal>& goal : goals_) {
         if (!goal->complete())
             continue;
         const Math::Vector3 d = goal->target()->worldPosition() - goal->effector()->worldPosition();
         num += goal->weight * a.dot(d);
-        den += goal->weight;
+        den += goal->weight * reach;
     }
     if (std::fabs(den) <= 1e-8f)
         return false;
@@ -290,7 +327,7 @@ bool IKController::translateStep(const IKJoint& joint, Node& bone, int i, float&
 bool IKController::rotateStep(const IKJoint& joint, Node& bone, int i, float& error) const
 {
     const Math::Vector3 pivot = bone.worldPosition();
-    const Math::Vector3 a = axisOf(bone, i);
+    const Math::Vector3 a = turnAxis(bone, i);
     float num = 0.0f, den = 0.0f;
     for (const Ref<IKGoal>& goal : goals_) {
         if (!goal->complete())

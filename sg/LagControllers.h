@@ -43,7 +43,7 @@ private:
     std::vector<float> lagDistances_;
     // The vertices in order of lag distance, and where each run of one
     // distance starts in that order: vertices of one distance share one
-    // lagged time, so their pose is built once per frame.
+    // lagged time, so their pose is built once per update.
     std::vector<uint32_t> byDistance_;
     std::vector<uint32_t> runStarts_;
 };

@@ -1,4 +1,5 @@
 #include "sg/ParticleEmitters.h"
+#include <cmath>
 #include "core/Random.h"
 
 namespace SG {
@@ -88,8 +89,12 @@ void ParticleEmitter::baseSpawn(Particle& p)
     p.energy = props.energyBase + rand11() * props.energySpread;
     const float mass = props.massBase + rand11() * props.massSpread;
     p.mass = mass;
-    // A massless (or negative) particle takes no force instead of an infinite one.
-    p.inverseMass = mass > 0.0f ? 1.0f / mass : 0.0f;
+    // A negative mass is how a show turns a pushing force into a pulling
+    // one, so only a mass whose inverse is not a number a force can scale
+    // (0, NaN, or so small that 1 / m overflows) takes no force instead of
+    // an endless or undefined one.
+    const float inverse = 1.0f / mass;
+    p.inverseMass = std::isfinite(inverse) ? inverse : 0.0f;
     p.size = props.sizeBase + rand11() * props.sizeSpread;
     const float life = props.lifeBase + rand11() * props.lifeSpread;
     p.life = life;

@@ -35,8 +35,8 @@ struct Particle {
 };
 
 // Lets a per-frame action run once per drawn frame, however many times the
-// scene is updated in it (two scene effects with different time offsets
-// update one scene twice). Frames are the renderer's frame numbers.
+// scene is updated in it (every scene effect showing the scene updates it,
+// at whatever time). Frames are the renderer's frame numbers.
 class OncePerFrame {
 public:
     // True the first time it is asked in the current frame; false without

@@ -105,10 +105,7 @@ void Scene::update(float time)
 {
     if (!root_)
         return;
-    if (updatedAt_ != time) {
-        root_->update(time);
-        updatedAt_ = time;
-    }
+    root_->update(time);
     if (Node* camera = cameraAt(time))
         currentCamera_ = Ref<Node>(camera);
 }

@@ -2,7 +2,6 @@
 #include "core/CreatorRegistry.h"
 #include "sg/DrawPass.h"
 #include "sg/Node.h"
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,8 +47,11 @@ public:
     // entries, or when every entry starts later.
     Node* cameraAt(float time) const;
     // Updates the tree at `time` and takes the camera in force, keeping
-    // the current one when none is. Scene effects sharing the scene each
-    // call it; the tree advances only once for a given time.
+    // the current one when none is. Every call updates the whole tree, also
+    // at the time of the call before: scene effects sharing the scene each
+    // update it, and what keeps state from one update to the next (an IK
+    // chain still converging, a lag controller) goes on at a held time.
+    // Particles advance once per drawn frame whatever the number of calls.
     void update(float time);
     // Sets the current camera (unless skipCamera), draws the tree through
     // `collector`, resets the camera and removes the lights. Without a
@@ -67,7 +69,6 @@ private:
     Ref<Node> root_;
     Ref<Node> currentCamera_;
     std::vector<CameraEntry> cameraList_;
-    std::optional<float> updatedAt_;
     DrawPass drawPass_;
 };
 

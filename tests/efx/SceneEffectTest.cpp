@@ -170,7 +170,7 @@ TEST_F(SceneEffectGL, LeavesTheGLStateAsItFoundIt)
     glMatrixMode(GL_MODELVIEW);
 }
 
-TEST_F(SceneEffectGL, UpdatesItsSceneOnceAtTheTrackTimePlusItsOffset)
+TEST_F(SceneEffectGL, UpdatesItsSceneAtTheTrackTimePlusItsOffsetEveryTimeItDraws)
 {
     Tree<SG::Node> node(new SG::Group);
     Ref<SceneFixtures::RecordingController> controller(new SceneFixtures::RecordingController);
@@ -180,12 +180,15 @@ TEST_F(SceneEffectGL, UpdatesItsSceneOnceAtTheTrackTimePlusItsOffset)
     Tree<EFX::SceneEffect> second = effectFor(scene, 2.5f);
     ASSERT_EQ(first->scene.get(), scene.get());
 
+    // Two effects sharing the scene at one time each update it, and so
+    // does a later draw at the same time.
     first->draw(&renderer(), 10);
     second->draw(&renderer(), 10);
-    EXPECT_EQ(controller->times, std::vector<float>{12.5f}) << "shared, so advanced once";
+    first->draw(&renderer(), 10);
+    EXPECT_EQ(controller->times, (std::vector<float>{12.5f, 12.5f, 12.5f}));
     dynamic_cast<Core::FloatVariable*>(second->getVariable("Time Offset").get())->setValue(0);
     second->draw(&renderer(), 10);
-    EXPECT_EQ(controller->times, (std::vector<float>{12.5f, 10}));
+    EXPECT_EQ(controller->times, (std::vector<float>{12.5f, 12.5f, 12.5f, 10}));
 }
 
 TEST(SceneEffect, WritesTheSceneItHoldsOrTheNameItWasReadWith)

@@ -94,6 +94,91 @@ TEST(InverseKinematics, AnArmReachesAReachableTargetWithinItsLimits)
     }
 }
 
+TEST(InverseKinematics, EveryJointTurnsAboutTheAxisOfItsAngle)
+{
+    // A chain of bones under a frame of its own, each bone free on one
+    // axis within (-3, 3), and a hand at the end that should reach the
+    // target, update after update. Axes 0 to 2 turn (heading about Y,
+    // pitch about X, bank about Z); 3 to 5 move along X, Y, Z.
+    struct Bone {
+        Vector3 offset; // from the bone before (the frame for the first)
+        int axis;
+    };
+    struct Case {
+        const char* what;
+        Vector3 frameTurn;  // heading, pitch, bank of the frame above the chain
+        Vector3 frameScale; // scale of that frame
+        std::vector<Bone> bones;
+        Vector3 hand; // from the last bone
+        Vector3 target;
+    };
+    const float s = std::sqrt(2.0f);
+    const Vector3 none(0, 0, 0), unit(1, 1, 1);
+    const Case cases[] = {
+        {"heading, arm along X", none, unit, {{{}, 0}}, {2, 0, 0}, {0, 0, 2}},
+        {"heading, arm along X, behind", none, unit, {{{}, 0}}, {2, 0, 0}, {s, 0, -s}},
+        {"heading, arm along Z", none, unit, {{{}, 0}}, {0, 0, 2}, {2, 0, 0}},
+        {"pitch, arm along Y", none, unit, {{{}, 1}}, {0, 2, 0}, {0, 0, 2}},
+        {"pitch, arm along Z", none, unit, {{{}, 1}}, {0, 0, 2}, {0, s, s}},
+        {"bank, arm along X", none, unit, {{{}, 2}}, {2, 0, 0}, {0, 2, 0}},
+        // The elbow pitches about the X that the shoulder's heading turned.
+        {"heading then pitch", none, unit, {{{}, 0}, {{0, 0, 2}, 1}}, {0, 0, 2}, {-2, 2, 0}},
+        // The elbow heads about the Y that the shoulder's pitch turned
+        // (the target is where pitch -0.4 and heading 0.6 put the hand).
+        {"pitch then heading", none, unit, {{{}, 1}, {{0, 2, 0}, 0}}, {0, 0, 2}, {-1.12928f, 1.19932f, 2.29921f}},
+        {"heading, pitch, bank", none, unit, {{{}, 0}, {{0, 0, 2}, 1}, {{0, 0, 2}, 2}}, {2, 0, 0}, {-2, 2, 2}},
+        // Under a frame that is turned, mirrored or scaled.
+        {"heading in a banked frame", {0, 0, 0.5f}, unit, {{{}, 0}}, {2, 0, 0}, {0, 0, 2}},
+        {"pitch in a turned frame", {1.5707964f, 0, 0}, unit, {{{}, 1}}, {0, 2, 0}, {-2, 0, 0}},
+        {"heading in a mirrored frame", none, {-1, 1, 1}, {{{}, 0}}, {2, 0, 0}, {0, 0, 2}},
+        {"move in a turned, scaled frame", {1.5707964f, 0, 0}, {2, 2, 2}, {{{}, 3}}, {0, 0, 0}, {0, 0, 3}},
+        // The forearm slides along the Z that the shoulder's heading turned.
+        {"slide along a turned parent", none, unit, {{{}, 0}, {{0, 0, 2}, 5}}, {}, {-3, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Tree<SG::Node> root = group("root", {});
+        Ref<SG::Node> frame = group("frame", {});
+        frame->setRotation(c.frameTurn);
+        frame->setScale(c.frameScale);
+        root->addChild(frame);
+        Ref<SG::IKController> solver(new SG::IKController);
+        Ref<SG::Node> parent = frame;
+        for (const Bone& b : c.bones) {
+            Ref<SG::Node> bone = group("bone", b.offset);
+            parent->addChild(bone);
+            Ref<SG::IKJoint> joint(new SG::IKJoint);
+            if (b.axis < 3)
+                joint->rotateAxes[b.axis] = 1;
+            else
+                joint->translateAxes[b.axis - 3] = 1;
+            joint->rotateMin = joint->translateMin = {-3, -3, -3};
+            joint->rotateMax = joint->translateMax = {3, 3, 3};
+            joint->rotateFactor = joint->translateFactor = {1, 1, 1};
+            bone->addChild(joint);
+            solver->addJoint(joint);
+            parent = bone;
+        }
+        Ref<SG::Node> hand = group("hand", c.hand);
+        parent->addChild(hand);
+        Ref<SG::Node> target = group("target", c.target);
+        root->addChild(target);
+        Ref<SG::IKGoal> goal(new SG::IKGoal);
+        goal->setTargetName("target");
+        goal->setEffectorName("hand");
+        goal->weight = 1.0f;
+        root->addChild(goal);
+        goal->link(root);
+        solver->addGoal(goal);
+        root->addChild(solver);
+        for (int frameIndex = 0; frameIndex < 3; ++frameIndex) {
+            root->update(0.04f * float(frameIndex));
+            const Vector3 reached = hand->worldPosition();
+            EXPECT_NEAR(reached.distance(c.target), 0.0f, 1e-2f) << c.what << ", frame " << frameIndex;
+            EXPECT_NEAR(solver->error(), 0.0f, 1e-4f) << c.what << ", frame " << frameIndex;
+        }
+    }
+}
+
 TEST(InverseKinematics, StillChains)
 {
     struct Case {

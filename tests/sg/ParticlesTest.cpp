@@ -249,7 +249,7 @@ TEST(ParticleEmitters, SpawnAndAdvanceAtFixedDraws)
     }
 }
 
-TEST(ParticleEmitters, BaseSpawnDrawsInOrderAndMasslessParticlesTakeNoForce)
+TEST(ParticleEmitters, BaseSpawnDrawsInOrder)
 {
     Tree<SG::SphereEmitter> sphere = placed<SG::SphereEmitter>({});
     sphere->props.energySpread = 0.5f;
@@ -270,19 +270,40 @@ TEST(ParticleEmitters, BaseSpawnDrawsInOrderAndMasslessParticlesTakeNoForce)
     EXPECT_FLOAT_EQ(p.lifeSpan, p.life);
     for (int i = 0; i < 4; ++i)
         EXPECT_FLOAT_EQ(p.colour[i], 1.0f + draws.rand11() * 0.1f * float(i + 1)) << i;
+}
 
-    // Mass 0 or below: inverse mass 0, and a force moves nothing.
-    for (float massBase : {0.0f, -1.0f}) {
+TEST(ParticleOperators, AForceMovesAParticleByItsInverseMass)
+{
+    // A radial force of strength 3 at the origin and a particle spawned 1
+    // along X: over 0.1 s the force sums (0.3, 0, 0), and the velocity
+    // gains force / mass x 0.1. A negative mass pulls the particle in;
+    // only a mass without a usable inverse (0, or too small for one) takes
+    // no force.
+    struct Case {
+        float mass;
+        float inverseMass;
+    };
+    const Case cases[] = {{2.0f, 0.5f}, {0.5f, 2.0f}, {-1.0f, -1.0f}, {-0.25f, -4.0f}, {0.0f, 0.0f}, {-0.0f, 0.0f}, {1e-39f, 0.0f}};
+    Tree<SG::RadialForce> radial = placed<SG::RadialForce>({});
+    radial->radius = 2.0f;
+    radial->strength = 3.0f;
+    SG::ForceToVelocity integrate;
+    Tree<SG::SphereEmitter> sphere = placed<SG::SphereEmitter>({1, 0, 0});
+    for (const Case& c : cases) {
         sphere->props = SG::ParticleEmitterProps();
-        sphere->props.massBase = massBase;
+        sphere->props.massBase = c.mass;
+        sphere->props.sizeBase = 0.0f;
         sphere->props.speedBase = 0.0f;
-        SG::Particle still;
-        sphere->spawn(still);
-        EXPECT_EQ(still.inverseMass, 0.0f) << massBase;
-        still.force = {5, 5, 5};
-        std::vector<SG::Particle> pool{still};
-        SG::ForceToVelocity().affect(pool, 0.1f);
-        EXPECT_EQ(pool[0].velocity, Vector3()) << massBase;
+        std::vector<SG::Particle> pool(1);
+        sphere->spawn(pool[0]);
+        EXPECT_EQ(pool[0].mass, c.mass);
+        EXPECT_EQ(pool[0].inverseMass, c.inverseMass) << c.mass;
+        radial->affect(pool, 0.1f);
+        integrate.affect(pool, 0.1f);
+        expectNear(pool[0].velocity, {0.03f * c.inverseMass, 0, 0}, "velocity");
+        if (c.mass < 0.0f) {
+            EXPECT_LT(pool[0].velocity.x, 0.0f) << "pulled towards the centre, mass " << c.mass;
+        }
     }
 }
 
@@ -511,26 +532,50 @@ TEST(ParticleSystem, EmptyPoolBoundsSitAtTheOriginAndDeadRecordsStayInTheBox)
 
 TEST(ParticleSystem, StepsOncePerFrameHoweverOftenTheSceneUpdates)
 {
-    FixedClock clock(0.5);
-    Tree<SG::Scene> scene = SceneFixtures::scene("s", {});
-    Tree<SG::NewtonEmitter> emitter(new SG::NewtonEmitter);
-    emitter->setName("e");
-    emitter->props.rate = 4.0f;
-    Tree<SG::Particles> particles(new SG::Particles);
-    particles->addEmitter(emitter);
-    scene->root()->addChild(emitter);
-    scene->root()->addChild(particles);
-    scene->setRoot(Ref<SG::Node>(scene->root()));
+    // Each frame lasts 0.5 s and owes one particle (rate 2), which flies
+    // out from the emitter at speed 4; the scene is updated at the times
+    // listed for each frame, as its scene effects would.
+    struct Case {
+        const char* what;
+        std::vector<std::vector<float>> frames;
+    };
+    const Case cases[] = {
+        {"two effects, other offsets", {{1.0f, 3.5f}, {1.1f, 3.6f}, {1.2f, 3.7f}}},
+        {"two effects, one time", {{1.0f, 1.0f}, {1.1f, 1.1f}, {1.2f, 1.2f}}},
+        {"one effect, held time", {{2.0f}, {2.0f}, {2.0f}}},
+        {"two effects, held time", {{2.0f, 2.0f}, {2.0f, 2.0f}, {2.0f, 2.0f}}},
+    };
+    for (const Case& c : cases) {
+        Core::seedRandom(kSeed);
+        FixedClock clock(0.5);
+        Tree<SG::Scene> scene = SceneFixtures::scene("s", {});
+        Tree<SG::SphereEmitter> emitter(new SG::SphereEmitter);
+        emitter->setName("e");
+        emitter->setPosition({1, 2, 3});
+        emitter->props.rate = 2.0f;
+        emitter->props.sizeBase = 0.0f;
+        emitter->props.speedBase = 4.0f;
+        emitter->props.lifeBase = 100.0f;
+        emitter->props.energyDecay = 0.0f;
+        Tree<SG::Particles> particles(new SG::Particles);
+        particles->addEmitter(emitter);
+        scene->root()->addChild(emitter);
+        scene->root()->addChild(particles);
+        scene->setRoot(Ref<SG::Node>(scene->root()));
 
-    clock.nextFrame();
-    scene->update(1.0f);
-    scene->update(3.5f); // a second scene effect with another time offset
-    EXPECT_EQ(particles->particles().size(), 2u);
-    EXPECT_FLOAT_EQ(emitter->props.pending, 0.0f);
-    clock.nextFrame();
-    scene->update(1.1f);
-    scene->update(3.6f);
-    EXPECT_EQ(particles->particles().size(), 4u);
+        for (size_t frame = 0; frame < c.frames.size(); ++frame) {
+            clock.nextFrame();
+            for (float time : c.frames[frame])
+                scene->update(time);
+            const std::vector<SG::Particle>& pool = particles->particles();
+            ASSERT_EQ(pool.size(), frame + 1) << c.what << " frame " << frame;
+            EXPECT_FLOAT_EQ(emitter->props.pending, 0.0f) << c.what << " frame " << frame;
+            // The particle spawned in frame k has been advanced in each frame since.
+            for (size_t k = 0; k <= frame; ++k)
+                EXPECT_NEAR((pool[k].position - Vector3(1, 2, 3)).length(), 4.0f * 0.5f * float(frame - k), 1e-4f)
+                    << c.what << " frame " << frame << " particle " << k;
+        }
+    }
 }
 
 TEST(ParticleEmitters, StoredBlockIs124BytesAndAShortBodyReadsSafely)

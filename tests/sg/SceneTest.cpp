@@ -4,6 +4,8 @@
 #include "efx/AllClasses.h"
 #include "rend/Registries.h"
 #include "sg/Containers.h"
+#include "sg/InverseKinematics.h"
+#include "sg/LagControllers.h"
 #include "sg/Light.h"
 #include "sg/MeshRegistry.h"
 #include "sg/SceneRegistry.h"
@@ -136,16 +138,68 @@ TEST(SceneCameras, UpdateKeepsTheCurrentCameraWhenNoneOrAMissingOneIsInForce)
     EXPECT_EQ(nameOf(scene->currentCamera()), "K1");
 }
 
-TEST(SceneCameras, SharedSceneAdvancesOnceForAGivenTime)
+// Every update runs the whole tree, also at the time of the update before
+// (two scene effects at one time, a paused clock, an offset holding the
+// scene still): what keeps state between updates goes on.
+TEST(SceneUpdate, EveryCallRunsTheTreeAlsoAtAHeldTime)
 {
-    Tree<SG::Node> node(new SG::Group);
-    Ref<SceneFixtures::RecordingController> controller(new SceneFixtures::RecordingController);
-    node->addController(controller);
-    Tree<SG::Scene> scene = SceneFixtures::scene("s", {node});
-    scene->update(1);
-    scene->update(1); // a second scene effect at the same time
-    scene->update(2);
-    EXPECT_EQ(controller->times, (std::vector<float>{1, 2}));
+    Tree<SG::Node> recorded(new SG::Group);
+    Ref<SceneFixtures::RecordingController> recorder(new SceneFixtures::RecordingController);
+    recorded->addController(recorder);
+
+    // An IK joint halving the distance of its bone to a target 3 away, one
+    // pass per update: each update takes the chain on from where it is.
+    Ref<SG::Node> bone(new SG::Group);
+    bone->setName("bone");
+    bone->setPosition({2, 0, 0});
+    Ref<SG::IKJoint> joint(new SG::IKJoint);
+    joint->setName("joint");
+    joint->translateAxes[0] = 1;
+    joint->translateMin = {-10, -10, -10};
+    joint->translateMax = {10, 10, 10};
+    joint->translateFactor = {0.5f, 1, 1};
+    bone->addChild(joint);
+    Ref<SG::Node> target(new SG::Group);
+    target->setName("target");
+    target->setPosition({5, 0, 0});
+    Ref<SG::IKGoal> goal(new SG::IKGoal);
+    goal->setName("goal");
+    goal->setTargetName("target");
+    goal->setEffectorName("bone");
+    goal->weight = 1.0f;
+    Ref<SG::IKController> solver(new SG::IKController);
+    solver->iterations = 1;
+    solver->setJointNames({"joint"});
+    solver->setGoalNames({"goal"});
+
+    // A lag controller without a transform controller: its first update
+    // turns the mesh by the node's stored rotation and takes that off the
+    // node, so the next update holds the mesh at its captured positions.
+    Ref<SG::Mesh> mesh = SceneFixtures::quadMesh("lagging", 2, 2);
+    mesh->setFlags(SG::Mesh::kNormals | SG::Mesh::kTexCoords | SG::Mesh::kDeformable);
+    std::vector<Vector3> captured;
+    for (const SG::MeshVertex& vertex : mesh->vertices())
+        captured.push_back(vertex.position);
+    Tree<SG::Model> model = SceneFixtures::model("model", mesh, {});
+    const Vector3 turn(0.5f, 0.25f, 0);
+    model->setRotation(turn);
+    model->addController(Ref<SG::Controller>(new SG::VectorSlimeController));
+
+    Tree<SG::Scene> scene = SceneFixtures::scene("s", {recorded, bone, target, goal, solver, model});
+    const float reached[] = {3.5f, 4.25f, 4.625f};
+    for (int call = 0; call < 3; ++call) {
+        scene->update(1.0f);
+        EXPECT_EQ(recorder->times.size(), size_t(call + 1)) << call;
+        EXPECT_FLOAT_EQ(bone->position().x, reached[call]) << call;
+        EXPECT_EQ(model->rotation(), Vector3()) << call;
+        const Math::Matrix4 rotation = Math::Matrix4::hpbRotation(call == 0 ? turn : Vector3());
+        for (size_t i = 0; i < captured.size(); ++i) {
+            const Vector3 expected = rotation.transformDirection(captured[i]);
+            const Vector3 actual = mesh->vertices()[i].position;
+            EXPECT_NEAR((actual - expected).length(), 0.0f, 1e-5f) << "call " << call << " vertex " << i;
+        }
+    }
+    EXPECT_EQ(recorder->times, (std::vector<float>{1, 1, 1}));
 }
 
 TEST(SceneCameras, ProjectionsStayFiniteWhateverTheStoredValues)
