@@ -466,11 +466,10 @@ void Renderer::setRenderTarget(const std::string& name)
 {
     if (currentRenderTarget_)
         currentRenderTarget_->end();
-    if (name == "screen") {
-        // Forgotten, so that a later unknown name cannot draw into it again.
-        currentRenderTarget_.reset();
+    // The window takes the drawing, but the target stays current: a later
+    // name that matches no target ends it and draws into it again.
+    if (name == "screen")
         return;
-    }
     for (const Ref<PBuffer>& target : renderTargets_) {
         if (target->name != name)
             continue;

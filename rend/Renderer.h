@@ -173,7 +173,9 @@ public:
     // Bit 0 ARB vertex program bound, bit 1 ARB fragment program, bit 2 GLSL.
     uint32_t programFlags = 0;
 
-    // Render targets; "screen" is the window and leaves no target current.
+    // Render targets. "screen" ends the current target, so drawing goes to
+    // the window, but leaves it current; any other name ends it and begins
+    // the target of that name, or the current one again when none has it.
     Ref<PBuffer> createRenderTarget(const std::string& name, int width, int height, int flags);
     void setRenderTarget(const std::string& name);
     PBuffer* currentRenderTarget() const { return currentRenderTarget_.get(); }
