@@ -305,12 +305,11 @@ void Renderer::bindTexture(int unit, Texture* texture)
     if (textureUnit_[unit])
         unbindTexture(unit, textureUnit_[unit].get());
     activateUnit(unit);
-    if (!texture) {
-        // An empty unit holds nothing: the texture may then be freed, and
-        // unbindAllTextures no longer touches it.
-        textureUnit_[unit].reset();
+    // Null only disables what the unit had: the texture stays stored, so
+    // unbindAllTextures disables it again and it lives until another
+    // texture takes the unit (or the show is released).
+    if (!texture)
         return;
-    }
     texture->bind();
     textureUnit_[unit] = Ref<Texture>(texture);
 }

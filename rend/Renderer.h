@@ -147,7 +147,8 @@ public:
     // all textures, lights and programs.
     void resetStates();
 
-    // Texture units 0..7. Binding null empties the unit.
+    // Texture units 0..7. Binding null disables the unit's texture but
+    // keeps it stored; unbinding never clears what is stored.
     void bindTexture(int unit, Texture* texture);
     void unbindTexture(int unit, Texture* texture);
     void unbindAllTextures();
