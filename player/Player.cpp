@@ -559,7 +559,7 @@ void Player::draw()
         track_->drawTree(this, t);
     blackenBars();
     if (font_)
-        drawGLError(*font_);
+        drawGLError(*font_, glErrors());
     errorOverlay_.draw(windowWidth(), windowHeight());
     if (rehearsal_) {
         rehearsal_->frameDone(frameTime());
@@ -615,7 +615,7 @@ void Player::blackenBars()
     glPopAttrib();
 }
 
-void drawGLError(const Rend::Font& font)
+void drawGLError(const Rend::Font& font, Rend::GLErrorLatch& errors)
 {
     Rend::ScreenOverlay overlay;
     Rend::BlendScope blending;
@@ -623,7 +623,7 @@ void drawGLError(const Rend::Font& font)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     font.beginText();
     glColor4f(1, 1, 1, 0.25f);
-    const char* text = glErrorText(glGetError());
+    const char* text = glErrorText(errors.takeFirst());
     if (text[0] != '\0')
         font.drawText(4, 2 * font.size(), text);
     font.endText();

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Countable.h"
+#include "rend/GLErrorLatch.h"
 #include "rend/PBuffer.h"
 #include "rend/Program.h"
 #include "rend/SceneInterfaces.h"
@@ -205,6 +206,10 @@ public:
     // Applies the default of a kind (what restoring a state means).
     void applyDefaultState(int32_t kind);
 
+    // The first GL error of the frame, for the error line; code that tests
+    // its own GL call goes through it (GLCallCheck).
+    GLErrorLatch& glErrors() { return glErrors_; }
+
     // Releases the default states and all that releaseShowObjects does.
     // Called by the window teardown while the GL context still exists.
     void releaseAll();
@@ -256,6 +261,7 @@ private:
     Ref<PBuffer> currentRenderTarget_;
     Ref<State> defaultStates_[kStateKindCount];
     uint64_t frameNumber_ = 0;
+    GLErrorLatch glErrors_;
     // Scratch arrays of the particle drawing, kept so a warm frame allocates nothing.
     std::vector<float> particleVertices_;
     std::vector<float> particleInstances_;
