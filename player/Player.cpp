@@ -392,11 +392,15 @@ void Player::captureFrame()
 {
     // The frame read now reaches the writer a few frames later, once the GL
     // has finished it; the writer stores it on its own thread.
-    frameReader_->read([this](const uint8_t* pixels, size_t bytes) {
-        FrameQueue::Frame& frame = capture_->take();
-        std::copy(pixels, pixels + bytes, frame.begin());
-        capture_->submit();
-    });
+    // The video shows what the window shows, also when the frame ends with
+    // a render target still drawing.
+    frameReader_->read(
+        [this](const uint8_t* pixels, size_t bytes) {
+            FrameQueue::Frame& frame = capture_->take();
+            std::copy(pixels, pixels + bytes, frame.begin());
+            capture_->submit();
+        },
+        drawingFramebuffer());
     ++capturedFrames_;
     progress_->frameDone(capturedFrames_, elapsedTime() - captureBegan_);
 }

@@ -181,6 +181,12 @@ public:
     Ref<PBuffer> createRenderTarget(const std::string& name, int width, int height, int flags);
     void setRenderTarget(const std::string& name);
     PBuffer* currentRenderTarget() const { return currentRenderTarget_.get(); }
+    // The GL framebuffer drawing goes into now: the current target's while
+    // it draws, else 0, the window's.
+    uint32_t drawingFramebuffer() const
+    {
+        return currentRenderTarget_ ? currentRenderTarget_->drawingFramebuffer() : 0;
+    }
 
     // Per-kind state application; each is skipped when its stateMask bit
     // is clear. A null state does nothing (culling resets instead).
