@@ -112,14 +112,15 @@ void PBufferFBO::begin()
 
 void PBufferFBO::end()
 {
-    if (!supported() || !created())
+    // A target stays current while the window draws ("screen"), and the
+    // renderer ends it again before the next switch: then there is nothing
+    // to give back, and whatever framebuffer is bound now stays bound.
+    if (!supported() || !created() || !drawing_)
         return;
+    drawing_ = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);
     glReadBuffer(GL_BACK);
-    if (!drawing_)
-        return;
-    drawing_ = false;
     glViewport(savedViewport_[0], savedViewport_[1], savedViewport_[2], savedViewport_[3]);
     glScissor(savedScissor_[0], savedScissor_[1], savedScissor_[2], savedScissor_[3]);
     if (mipmapped_) {

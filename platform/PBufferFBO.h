@@ -20,6 +20,7 @@ public:
     void end() override;
     void bindAsTexture() override;
     void releaseAsTexture() override;
+    uint32_t drawingFramebuffer() const override { return drawing_ ? framebuffer_ : 0; }
 
     bool created() const { return framebuffer_ != 0; }
     uint32_t texture() const { return texture_; }

@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -20,6 +22,21 @@ namespace {
     if (reason && *reason)
         message += std::string("\n") + reason;
     throw std::runtime_error(message);
+}
+
+bool isSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// SDL's video drivers that make windows nobody can see.
+bool showsNoWindow(const char* driver)
+{
+    for (const char* unseen : {"offscreen", "dummy", "evdev"})
+        if (std::strcmp(driver, unseen) == 0)
+            return true;
+    return false;
 }
 
 int channelBits(int colorBits)
@@ -81,13 +98,31 @@ void RendererSDL::init()
 
 void RendererSDL::createWindow()
 {
+    const DisplaySettings& ds = displaySettings;
     if (!videoStarted_) {
+        // An unseen window needs no display: where none is named, SDL's
+        // off-screen driver (a GL context through EGL) makes it, rather than
+        // whatever driver SDL would try first. SDL_VIDEODRIVER still wins.
+        const bool offscreen = ds.hidden && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY");
+        if (offscreen)
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         SDL_ClearError();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        if (offscreen)
+            SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (started != 0)
             fail("Unable to create window");
         videoStarted_ = true;
     }
-    const DisplaySettings& ds = displaySettings;
+    // SDL falls back to its off-screen driver when it finds no display, and
+    // would play the show where nobody sees it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!ds.hidden && driver && showsNoWindow(driver)) {
+        const std::string why = !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")
+                                    ? "there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"
+                                    : std::string("SDL's video driver \"") + driver + "\" shows no window";
+        throw std::runtime_error("Unable to create window\n" + why);
+    }
     const int channel = channelBits(ds.colorBits);
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);

@@ -27,7 +27,8 @@ public:
     ~RendererSDL() override;
 
     // Creates the window and context, loads the extensions, then calls
-    // load() and resized(). Throws "Unable to create window", "Unable to
+    // load() and resized(). A window to be seen needs a display; a hidden
+    // one is made off-screen where there is none. Throws "Unable to create window", "Unable to
     // create OpenGL context", "Unable to make OpenGL context current" or
     // "glewInit() failed" (SDL's reason may follow on a second line).
     void init() override;

@@ -5,12 +5,20 @@
 
 namespace {
 
-// Rows tightly packed, from the back buffer the frame was drawn in.
-void readBackBuffer(int width, int height, void* destination)
+// Rows tightly packed, from the window's back buffer, which is what the
+// window shows once swapped. A render target may still be drawing at the
+// end of a frame: its framebuffer is bound for reading too, so the window's
+// is bound for the read and the target's again afterwards. The read buffer
+// belongs to the framebuffer, so the target's stays as it was.
+void readBackBuffer(int width, int height, void* destination, unsigned drawingFramebuffer)
 {
+    if (drawingFramebuffer != 0)
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, destination);
+    if (drawingFramebuffer != 0)
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, drawingFramebuffer);
 }
 
 } // namespace
@@ -37,17 +45,17 @@ FrameReader::~FrameReader()
         glDeleteBuffers(static_cast<GLsizei>(buffers_.size()), buffers_.data());
 }
 
-void FrameReader::read(const Deliver& deliver)
+void FrameReader::read(const Deliver& deliver, unsigned drawingFramebuffer)
 {
     if (buffers_.empty()) {
-        readBackBuffer(width_, height_, direct_.data());
+        readBackBuffer(width_, height_, direct_.data(), drawingFramebuffer);
         deliver(direct_.data(), bytes_);
         return;
     }
     if (inFlight_ == buffers_.size())
         deliverOldest(deliver);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers_[next_]);
-    readBackBuffer(width_, height_, nullptr); // into the bound buffer, from offset 0
+    readBackBuffer(width_, height_, nullptr, drawingFramebuffer); // into the bound buffer, from offset 0
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     next_ = (next_ + 1) % buffers_.size();
     ++inFlight_;

@@ -21,9 +21,12 @@ public:
     FrameReader(const FrameReader&) = delete;
     FrameReader& operator=(const FrameReader&) = delete;
 
-    // Starts reading the back buffer's frame, and delivers the oldest
-    // frame in flight once `depth` frames are.
-    void read(const Deliver& deliver);
+    // Starts reading the window's frame (its back buffer), and delivers the
+    // oldest frame in flight once `depth` frames are. `drawingFramebuffer`
+    // is the framebuffer bound now (a render target still drawing, or 0,
+    // the window's): the read takes the window's and then binds that one
+    // again, so what is drawn next goes where it went before.
+    void read(const Deliver& deliver, unsigned drawingFramebuffer = 0);
     // Delivers every frame still in flight, oldest first.
     void drain(const Deliver& deliver);
 

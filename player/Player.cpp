@@ -392,11 +392,15 @@ void Player::captureFrame()
 {
     // The frame read now reaches the writer a few frames later, once the GL
     // has finished it; the writer stores it on its own thread.
-    frameReader_->read([this](const uint8_t* pixels, size_t bytes) {
-        FrameQueue::Frame& frame = capture_->take();
-        std::copy(pixels, pixels + bytes, frame.begin());
-        capture_->submit();
-    });
+    // The video shows what the window shows, also when the frame ends with
+    // a render target still drawing.
+    frameReader_->read(
+        [this](const uint8_t* pixels, size_t bytes) {
+            FrameQueue::Frame& frame = capture_->take();
+            std::copy(pixels, pixels + bytes, frame.begin());
+            capture_->submit();
+        },
+        drawingFramebuffer());
     ++capturedFrames_;
     progress_->frameDone(capturedFrames_, elapsedTime() - captureBegan_);
 }
@@ -559,7 +563,7 @@ void Player::draw()
         track_->drawTree(this, t);
     blackenBars();
     if (font_)
-        drawGLError(*font_);
+        drawGLError(*font_, glErrors());
     errorOverlay_.draw(windowWidth(), windowHeight());
     if (rehearsal_) {
         rehearsal_->frameDone(frameTime());
@@ -615,7 +619,7 @@ void Player::blackenBars()
     glPopAttrib();
 }
 
-void drawGLError(const Rend::Font& font)
+void drawGLError(const Rend::Font& font, Rend::GLErrorLatch& errors)
 {
     Rend::ScreenOverlay overlay;
     Rend::BlendScope blending;
@@ -623,7 +627,7 @@ void drawGLError(const Rend::Font& font)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     font.beginText();
     glColor4f(1, 1, 1, 0.25f);
-    const char* text = glErrorText(glGetError());
+    const char* text = glErrorText(errors.takeFirst());
     if (text[0] != '\0')
         font.drawText(4, 2 * font.size(), text);
     font.endText();

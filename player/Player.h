@@ -146,6 +146,7 @@ private:
 // The text printed for a glGetError result; empty for GL_NO_ERROR.
 const char* glErrorText(unsigned error);
 
-// Reads the first pending GL error and prints its text in translucent white
-// at the top left of the 640 x 480 overlay, in `font`.
-void drawGLError(const Rend::Font& font);
+// Takes the frame's first GL error (the one latched, else the one pending)
+// and prints its text in translucent white at the top left of the
+// 640 x 480 overlay, in `font`.
+void drawGLError(const Rend::Font& font, Rend::GLErrorLatch& errors);

@@ -1,4 +1,5 @@
 #include "rend/ARBPrograms.h"
+#include "rend/GLErrorLatch.h"
 #include <GL/glew.h>
 #include <stdexcept>
 
@@ -27,6 +28,9 @@ void ARBProgram::compile()
 {
     if (!available())
         return;
+    // Only an error of the compile's own calls is the program's fault; one
+    // raised before them is kept for the frame's error line.
+    GLCallCheck check;
     if (!isProgram()) {
         GLuint name = 0;
         glGenProgramsARB(1, &name);
@@ -36,7 +40,7 @@ void ARBProgram::compile()
     glEnable(target_);
     glProgramStringARB(target_, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(source.size()), source.data());
     glDisable(target_);
-    if (glGetError() != GL_NO_ERROR) {
+    if (check.error() != GL_NO_ERROR) {
         const GLubyte* text = glGetString(GL_PROGRAM_ERROR_STRING_ARB);
         throw std::runtime_error(text ? reinterpret_cast<const char*>(text) : "");
     }

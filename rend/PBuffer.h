@@ -21,6 +21,9 @@ public:
     virtual void end() = 0;
     virtual void bindAsTexture() = 0;
     virtual void releaseAsTexture() = 0;
+    // The GL framebuffer bound for drawing and reading between begin() and
+    // end(); 0 at other times (the window's is bound then).
+    virtual uint32_t drawingFramebuffer() const = 0;
 
     std::string name;
     int32_t width = 0;

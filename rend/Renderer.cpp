@@ -305,12 +305,11 @@ void Renderer::bindTexture(int unit, Texture* texture)
     if (textureUnit_[unit])
         unbindTexture(unit, textureUnit_[unit].get());
     activateUnit(unit);
-    if (!texture) {
-        // An empty unit holds nothing: the texture may then be freed, and
-        // unbindAllTextures no longer touches it.
-        textureUnit_[unit].reset();
+    // Null only disables what the unit had: the texture stays stored, so
+    // unbindAllTextures disables it again and it lives until another
+    // texture takes the unit (or the show is released).
+    if (!texture)
         return;
-    }
     texture->bind();
     textureUnit_[unit] = Ref<Texture>(texture);
 }
@@ -466,11 +465,10 @@ void Renderer::setRenderTarget(const std::string& name)
 {
     if (currentRenderTarget_)
         currentRenderTarget_->end();
-    if (name == "screen") {
-        // Forgotten, so that a later unknown name cannot draw into it again.
-        currentRenderTarget_.reset();
+    // The window takes the drawing, but the target stays current: a later
+    // name that matches no target ends it and draws into it again.
+    if (name == "screen")
         return;
-    }
     for (const Ref<PBuffer>& target : renderTargets_) {
         if (target->name != name)
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Countable.h"
+#include "rend/GLErrorLatch.h"
 #include "rend/PBuffer.h"
 #include "rend/Program.h"
 #include "rend/SceneInterfaces.h"
@@ -147,7 +148,8 @@ public:
     // all textures, lights and programs.
     void resetStates();
 
-    // Texture units 0..7. Binding null empties the unit.
+    // Texture units 0..7. Binding null disables the unit's texture but
+    // keeps it stored; unbinding never clears what is stored.
     void bindTexture(int unit, Texture* texture);
     void unbindTexture(int unit, Texture* texture);
     void unbindAllTextures();
@@ -173,10 +175,18 @@ public:
     // Bit 0 ARB vertex program bound, bit 1 ARB fragment program, bit 2 GLSL.
     uint32_t programFlags = 0;
 
-    // Render targets; "screen" is the window and leaves no target current.
+    // Render targets. "screen" ends the current target, so drawing goes to
+    // the window, but leaves it current; any other name ends it and begins
+    // the target of that name, or the current one again when none has it.
     Ref<PBuffer> createRenderTarget(const std::string& name, int width, int height, int flags);
     void setRenderTarget(const std::string& name);
     PBuffer* currentRenderTarget() const { return currentRenderTarget_.get(); }
+    // The GL framebuffer drawing goes into now: the current target's while
+    // it draws, else 0, the window's.
+    uint32_t drawingFramebuffer() const
+    {
+        return currentRenderTarget_ ? currentRenderTarget_->drawingFramebuffer() : 0;
+    }
 
     // Per-kind state application; each is skipped when its stateMask bit
     // is clear. A null state does nothing (culling resets instead).
@@ -201,6 +211,10 @@ public:
     State* defaultState(int32_t kind) const;
     // Applies the default of a kind (what restoring a state means).
     void applyDefaultState(int32_t kind);
+
+    // The first GL error of the frame, for the error line; code that tests
+    // its own GL call goes through it (GLCallCheck).
+    GLErrorLatch& glErrors() { return glErrors_; }
 
     // Releases the default states and all that releaseShowObjects does.
     // Called by the window teardown while the GL context still exists.
@@ -253,6 +267,7 @@ private:
     Ref<PBuffer> currentRenderTarget_;
     Ref<State> defaultStates_[kStateKindCount];
     uint64_t frameNumber_ = 0;
+    GLErrorLatch glErrors_;
     // Scratch arrays of the particle drawing, kept so a warm frame allocates nothing.
     std::vector<float> particleVertices_;
     std::vector<float> particleInstances_;

@@ -78,13 +78,14 @@ void Mesh::uploadIndexBuffer()
         part.inBuffer = true;
         allIndices.insert(allIndices.end(), part.indices.begin(), part.indices.end());
     }
+    Rend::GLCallCheck upload; // an error raised before the upload stays the frame's
     GLuint name = 0;
     glGenBuffers(1, &name);
     indexBuffer_ = name;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(4 * allIndices.size()), allIndices.data(),
                  GL_STATIC_DRAW);
-    const bool outOfMemory = glGetError() == GL_OUT_OF_MEMORY;
+    const bool outOfMemory = upload.error() == GL_OUT_OF_MEMORY;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     // Without room on the GL side the parts draw from their own arrays.
     if (outOfMemory)
@@ -111,12 +112,13 @@ void Mesh::uploadVertexBuffer()
             std::memcpy(out + texCoordOffset_, &vertex.u, 8);
         out += stride_;
     }
+    Rend::GLCallCheck upload; // an error raised before the upload stays the frame's
     GLuint name = 0;
     glGenBuffers(1, &name);
     vertexBuffer_ = name;
     glBindBuffer(GL_ARRAY_BUFFER, name);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size()), interleaved.data(), GL_STATIC_DRAW);
-    const bool outOfMemory = glGetError() == GL_OUT_OF_MEMORY;
+    const bool outOfMemory = upload.error() == GL_OUT_OF_MEMORY;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     // Without room on the GL side the mesh draws from client memory.
     if (outOfMemory) {

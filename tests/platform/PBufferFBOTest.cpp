@@ -132,15 +132,42 @@ TEST_F(RenderTargets, RendererSwitchesBetweenTargetsAndTheWindow)
     renderer().setRenderTarget("second");
     EXPECT_EQ(integers(GL_FRAMEBUFFER_BINDING, 1)[0], int(secondFBO->framebuffer()));
     EXPECT_EQ(integers(GL_VIEWPORT, 4), (std::vector<int>{0, 0, 4, 4}));
+    const std::vector<int> window{0, 0, GLTestContext::kWidth, GLTestContext::kHeight};
     renderer().setRenderTarget("screen");
     EXPECT_EQ(integers(GL_FRAMEBUFFER_BINDING, 1)[0], 0);
-    EXPECT_EQ(integers(GL_VIEWPORT, 4), (std::vector<int>{0, 0, GLTestContext::kWidth, GLTestContext::kHeight}));
-    // "screen" leaves no target current: a name that matches none then
-    // draws into the window, not into the target used last.
-    EXPECT_EQ(renderer().currentRenderTarget(), nullptr);
-    renderer().setRenderTarget("screen");
+    EXPECT_EQ(integers(GL_VIEWPORT, 4), window);
+    // "screen" ends the target but keeps it current, so a name that matches
+    // none ends and begins it again: what is drawn next lands in it, not in
+    // the window.
+    EXPECT_EQ(renderer().currentRenderTarget(), second.get());
     renderer().setRenderTarget("no such target");
+    EXPECT_EQ(integers(GL_FRAMEBUFFER_BINDING, 1)[0], int(secondFBO->framebuffer()));
+    EXPECT_EQ(integers(GL_VIEWPORT, 4), (std::vector<int>{0, 0, 4, 4}));
+    renderer().clearBuffers(3);
+    GLTestContext::drawViewportQuad();
+    renderer().setRenderTarget("screen");
+    EXPECT_EQ(textureBytes(*secondFBO)[0], 255) << "the quad is in the target";
+    EXPECT_EQ(GLTestContext::readPixel(32, 32).r, 0) << "and not in the window";
+
+    // Ending the current target while it does not draw gives nothing back:
+    // whatever draws now goes on drawing.
+    renderer().setRenderTarget("screen");
     EXPECT_EQ(integers(GL_FRAMEBUFFER_BINDING, 1)[0], 0);
-    EXPECT_EQ(integers(GL_VIEWPORT, 4), (std::vector<int>{0, 0, GLTestContext::kWidth, GLTestContext::kHeight}));
+    EXPECT_EQ(integers(GL_VIEWPORT, 4), window);
+    first->begin();
+    second->end();
+    EXPECT_EQ(integers(GL_FRAMEBUFFER_BINDING, 1)[0], int(firstFBO->framebuffer()));
+    EXPECT_EQ(integers(GL_VIEWPORT, 4), (std::vector<int>{0, 0, 8, 8}));
+    first->end();
+    EXPECT_EQ(integers(GL_VIEWPORT, 4), window);
+
+    // Unloading ends the target drawing now and destroys every target.
+    renderer().setRenderTarget("first");
+    renderer().releaseShowObjects();
+    EXPECT_EQ(renderer().currentRenderTarget(), nullptr);
+    EXPECT_EQ(integers(GL_FRAMEBUFFER_BINDING, 1)[0], 0);
+    EXPECT_EQ(integers(GL_VIEWPORT, 4), window);
+    EXPECT_FALSE(firstFBO->created());
+    EXPECT_FALSE(secondFBO->created());
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

@@ -92,6 +92,26 @@ TEST_F(Capture, StartAndEndCaptureThatSpanOnly)
     EXPECT_NE(past.err.find("--start 3 is not before the end of the show (0.5 s)"), std::string::npos) << past.err;
 }
 
+// A frame that ends with a render target still drawing shows on the window
+// what was drawn before the target was selected, and so does the video.
+TEST_F(Capture, FramesAreWhatTheWindowShowsWhileATargetDraws)
+{
+    TestFiles::writeFile(dir.file("show.json"), R"({"resources": [
+  {"class": "RendResource", "textures": [
+    {"class": "PBufferTexture", "filter": 1, "renderTarget": "rt", "width": 64, "height": 64, "mipmap": 0}]},
+  {"class": "TrackResource", "track": {"class": "Track", "endTime": 0.1, "children": [
+    {"class": "ImageEffect", "endTime": 0.1, "variables": {"Color": [1, 0, 0, 1], "Width": 640, "Height": 480}},
+    {"class": "RenderTargetEffect", "endTime": 0.1,
+     "variables": {"RenderTarget": "rt", "ClearMask": 1, "Color": [0, 1, 0, 1]}}]}}]})");
+    auto pack = runTool("zorvo-pack", shellQuote(dir.file("show.json")) + " -o " + shellQuote(dir.file("show.qxc")));
+    ASSERT_EQ(pack.status, 0) << pack.err;
+    auto result = runTool("zorvo", "--capture " + shellQuote(dir.file("frames")) + " --fps 10 --size 64x48 " +
+                                       shellQuote(dir.file("show.qxc")));
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(centrePixel(dir.file("frames/frame-000000.png")), (std::vector<uint8_t>{255, 0, 0}))
+        << "the window's red, not the target's green";
+}
+
 TEST_F(Capture, SameSeedSameFrames)
 {
     const std::string show = writeShow(dir);

@@ -311,3 +311,81 @@ TEST_F(PlayerSettings, BadOptionExitsWithStatus2AndSaysWhy)
     EXPECT_EQ(result.err, "zorvo: --aspect needs WIDTH:HEIGHT, for example --aspect 4:3\n"
                           "(zorvo --help lists the options)\n");
 }
+
+namespace {
+
+// Sets (or, given null, removes) an environment variable until the end of
+// the scope.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name)
+    {
+        const char* old = std::getenv(name);
+        hadOld_ = old != nullptr;
+        if (old)
+            old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (hadOld_)
+            setenv(name_.c_str(), old_.c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string name_;
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+} // namespace
+
+// Playing shows the show: where no window can be seen, it fails as a window
+// that cannot be made does. A capture or a benchmark shows nothing and runs
+// without a display all the same.
+TEST(NoDisplay, PlayingFailsAndCaptureAndBenchmarkRun)
+{
+    TestFiles::TempDir dir;
+    registerClasses();
+    const std::string show = dir.file("short.qxc");
+    writePackage(show, {trackResource(node<EFX::Track>("track", 0, 0.2f))});
+    CreatorRegistry::destroyInstance();
+    ScopedEnvironment audio("SDL_AUDIODRIVER", "dummy");
+    ScopedEnvironment noBox("ZORVO_NO_MESSAGE_BOX", "1");
+    ScopedEnvironment x11("DISPLAY", nullptr);
+    ScopedEnvironment wayland("WAYLAND_DISPLAY", nullptr);
+    ScopedEnvironment driver("SDL_VIDEODRIVER", nullptr);
+
+    const std::string refused = "std::runtime_error: Unable to create window\n";
+    const struct {
+        std::string arguments;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"--window", 1, refused + "there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
+        {"", 1, refused},
+        {"--capture " + shellQuote(dir.file("frames")), 0, "captured 2 frames"},
+        {"--benchmark", 0, "verdict"},
+    };
+    for (const auto& c : cases) {
+        auto result = runTool("zorvo", c.arguments + " --fps 10 --size 64x48 " + shellQuote(show));
+        EXPECT_EQ(result.status, c.status) << c.arguments << "\n" << result.err;
+        EXPECT_NE((result.err + result.out).find(c.says), std::string::npos) << c.arguments << "\n" << result.err;
+    }
+
+    // A driver that shows no window is refused for playing where there is a
+    // display too.
+    ScopedEnvironment someDisplay("DISPLAY", ":99");
+    ScopedEnvironment offscreen("SDL_VIDEODRIVER", "offscreen");
+    auto result = runTool("zorvo", "--window --size 64x48 " + shellQuote(show));
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find(refused + "SDL's video driver \"offscreen\" shows no window"), std::string::npos)
+        << result.err;
+}

@@ -60,3 +60,46 @@ TEST_F(FrameReaderTest, DeliversTheFramesAPlainReadGives)
     EXPECT_NE(expected[0], expected[1]);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+// A frame may end with a render target still drawing: the read takes the
+// window's frame, and the target's framebuffer is bound again afterwards,
+// so what is drawn next still lands in the target.
+TEST_F(FrameReaderTest, ReadsTheWindowWhileARenderTargetDraws)
+{
+    renderer().setClearColor(1, 0, 0, 1);
+    renderer().clearBuffers(1);
+    renderer().createRenderTarget("rt", kWidth, kHeight, 0);
+    renderer().setRenderTarget("rt");
+    const unsigned target = renderer().drawingFramebuffer();
+    ASSERT_NE(target, 0u) << "framebuffer objects";
+    renderer().setClearColor(0, 1, 0, 1);
+    renderer().clearBuffers(3);
+
+    std::vector<std::vector<uint8_t>> delivered;
+    {
+        FrameReader reader(kWidth, kHeight, 3);
+        auto keep = [&delivered](const uint8_t* pixels, size_t bytes) { delivered.emplace_back(pixels, pixels + bytes); };
+        reader.read(keep, target);
+        reader.drain(keep);
+    }
+    ASSERT_EQ(delivered.size(), 1u);
+    const size_t centre = (size_t(kHeight / 2) * kWidth + kWidth / 2) * 4;
+    EXPECT_EQ(std::vector<uint8_t>(delivered[0].begin() + centre, delivered[0].begin() + centre + 4),
+              (std::vector<uint8_t>{255, 0, 0, 255}))
+        << "the window's red, not the target's green";
+
+    GLint drawBound = 0, readBound = 0, readBuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBound);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBound);
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    EXPECT_EQ(drawBound, GLint(target));
+    EXPECT_EQ(readBound, GLint(target));
+    EXPECT_EQ(readBuffer, GL_COLOR_ATTACHMENT0);
+    GLTestContext::drawViewportQuad();
+    EXPECT_EQ(GLTestContext::readPixel(kWidth / 2, kHeight / 2).b, 255) << "the next draw lands in the target";
+    renderer().setRenderTarget("screen");
+    const GLTestContext::Pixel window = GLTestContext::readPixel(kWidth / 2, kHeight / 2);
+    EXPECT_EQ(window.r, 255);
+    EXPECT_EQ(window.b, 0) << "and not in the window";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}

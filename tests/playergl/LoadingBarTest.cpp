@@ -62,15 +62,24 @@ TEST_F(LoadingBar, PendingGLErrorIsPrintedAtTheTopLeftWithAFont)
 
     const GLState::Snapshot before = GLState::read();
     glLineWidth(-1.0f); // GL_INVALID_VALUE
-    drawGLError(*font);
+    drawGLError(*font, renderer().glErrors());
     EXPECT_EQ(GLState::differences(before, GLState::read()), "") << "the error text leaves the state as it found it";
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "the error was read, and none was added";
     EXPECT_GT(brightestInTopLeft(), 30) << "text drawn";
     EXPECT_LT(brightestInTopLeft(), 100) << "in white at a quarter opacity";
 
     renderer().clearBuffers(1);
-    drawGLError(*font);
+    drawGLError(*font, renderer().glErrors());
     EXPECT_EQ(brightestInTopLeft(), 0) << "no error, no text";
+
+    // An error latched by a call that checked its own is the frame's first,
+    // printed although the GL has none pending any more.
+    glLineWidth(-1.0f);
+    renderer().glErrors().latchPending();
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    drawGLError(*font, renderer().glErrors());
+    EXPECT_GT(brightestInTopLeft(), 30) << "latched error printed";
+    EXPECT_EQ(renderer().glErrors().latched(), GLenum(GL_NO_ERROR)) << "and taken";
 }
 
 TEST_F(LoadingBar, GLErrorTexts)

@@ -231,11 +231,40 @@ TEST_F(Programs, ArbFragmentProgramTakesLocalParameters)
     EXPECT_NE(message, "(no error)");
     EXPECT_NE(message, "");
 
-    // An error left pending by earlier GL calls fails the upload too.
-    glEnable(0xFFFF);
-    EXPECT_NE(errorOf([&] { fragment->load(reinterpret_cast<const uint8_t*>(fragmentText.data()),
-                                           fragmentText.size()); }),
-              "(no error)");
     fragment->deleteGL();
     EXPECT_EQ(fragment->handle, 0u);
+}
+
+// A compile answers for the errors of its own calls only: an error raised
+// before it neither fails a good program nor gets lost, it stays the
+// frame's first error; a bad program still fails with the driver's text.
+TEST_F(Programs, ArbCompilesKeepAnEarlierErrorForTheErrorLine)
+{
+    ASSERT_TRUE(GLEW_ARB_fragment_program && GLEW_ARB_vertex_program);
+    const std::string broken = "!!ARBfp1.0\nFROB result.color;\nEND\n";
+    auto compile = [](Ref<Program> program, const std::string& text) {
+        return errorOf([&] { program->load(reinterpret_cast<const uint8_t*>(text.data()), text.size()); });
+    };
+    const std::string brokenText = compile(Ref<Program>(new FragmentProgram), broken);
+    ASSERT_NE(brokenText, "(no error)");
+    ASSERT_NE(brokenText, "");
+
+    const struct {
+        const char* what;
+        Ref<Program> program;
+        std::string text;
+        std::string outcome;
+    } cases[] = {
+        {"vertex program", Ref<Program>(new VertexProgram),
+         "!!ARBvp1.0\nMOV result.position, vertex.position;\nEND\n", "(no error)"},
+        {"fragment program", Ref<Program>(new FragmentProgram), "!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n",
+         "(no error)"},
+        {"broken fragment program", Ref<Program>(new FragmentProgram), broken, brokenText},
+    };
+    for (const auto& c : cases) {
+        glEnable(0xFFFF); // GL_INVALID_ENUM, raised before the compile
+        EXPECT_EQ(compile(c.program, c.text), c.outcome) << c.what;
+        EXPECT_EQ(renderer().glErrors().takeFirst(), GLenum(GL_INVALID_ENUM)) << c.what;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.what;
+    }
 }

@@ -407,17 +407,21 @@ TEST_F(RendererGL, TextureStatesBindByUnitOrBySamplerUnderGLSL)
         r.unbindGLSLProgram(glsl.get());
     }
 
-    // A null texture unbinds the unit's texture and empties the unit, which
-    // lets go of it: later resets leave it alone.
+    // A null texture disables the unit's texture but keeps it stored (and
+    // held): later resets disable it again.
+    r.applyTextureState(&state);
+    ASSERT_TRUE(isOn(GL_TEXTURE_2D));
     const int unbindsBefore = texture->unbinds;
     const int32_t heldBefore = texture->refCount();
     r.bindTexture(1, nullptr);
     EXPECT_EQ(texture->unbinds, unbindsBefore + 1);
-    EXPECT_EQ(r.boundTexture(1), nullptr);
-    EXPECT_EQ(texture->refCount(), heldBefore - 1);
+    EXPECT_EQ(getInt(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE1_ARB);
+    EXPECT_FALSE(isOn(GL_TEXTURE_2D));
+    EXPECT_EQ(r.boundTexture(1), texture.get());
+    EXPECT_EQ(texture->refCount(), heldBefore);
 
     r.unbindAllTextures();
-    EXPECT_EQ(texture->unbinds, unbindsBefore + 1 + (r.boundTexture(2) ? 1 : 0));
+    EXPECT_EQ(texture->unbinds, unbindsBefore + 2 + (r.boundTexture(2) ? 1 : 0));
     EXPECT_EQ(getInt(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
 }
 

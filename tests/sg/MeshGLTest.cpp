@@ -103,6 +103,21 @@ TEST_F(MeshGL, AQuadLandsOnItsPixelsFromBuffersAndFromClientMemory)
     }
 }
 
+// A static mesh tests its buffer upload at its first draw: an error raised
+// before it is not the upload's and stays the frame's first.
+TEST_F(MeshGL, FirstDrawKeepsAnEarlierErrorForTheErrorLine)
+{
+    Ref<Mesh> mesh = quad(Mesh::kStatic);
+    glColor3f(1, 0, 0);
+    glEnable(0xFFFF); // GL_INVALID_ENUM
+    mesh->draw(renderer());
+    EXPECT_EQ(renderer().glErrors().takeFirst(), GLenum(GL_INVALID_ENUM));
+    EXPECT_TRUE(mesh->vertexBuffer() != 0 && glIsBuffer(mesh->vertexBuffer()));
+    EXPECT_TRUE(mesh->indexBuffer() != 0 && glIsBuffer(mesh->indexBuffer()));
+    expectQuadAt(16, 8, 48, 24, "static");
+    mesh->releaseBuffers();
+}
+
 TEST_F(MeshGL, OnlyDeformableMeshesShowVerticesMovedAfterTheFirstDraw)
 {
     for (bool deformable : {false, true}) {

@@ -64,8 +64,8 @@ void Fixture::SetUp()
     if (!renderer_)
         GTEST_SKIP() << "no GL context: " << error();
     startFrame(*renderer_);
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    // Nothing pending in the GL, and no error kept from an earlier test.
+    renderer_->glErrors().takeFirst();
 }
 
 void Fixture::TearDown()

@@ -42,7 +42,7 @@ void drawViewportQuad();
 class Fixture : public ::testing::Test {
 protected:
     // Skips without a context; otherwise startFrame() and no GL error
-    // pending.
+    // pending or latched.
     void SetUp() override;
     // Lets the renderer drop what the test made through it (programs,
     // render targets, lights, bound textures), as the player does when it
