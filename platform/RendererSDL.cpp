@@ -100,16 +100,23 @@ void RendererSDL::createWindow()
 {
     const DisplaySettings& ds = displaySettings;
     if (!videoStarted_) {
-        // An unseen window needs no display: where none is named, SDL's
-        // off-screen driver (a GL context through EGL) makes it, rather than
-        // whatever driver SDL would try first. SDL_VIDEODRIVER still wins.
-        const bool offscreen = ds.hidden && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY");
-        if (offscreen)
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        // Where no display is named (and no SDL_VIDEODRIVER), SDL is given
+        // one driver instead of trying each in turn, the display servers'
+        // first, which only print why they cannot start: an unseen window
+        // needs no display and gets the off-screen driver (a GL context
+        // through EGL); a window to be seen can still go on a console
+        // through KMS.
+        const bool noDisplay = !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !isSet("SDL_VIDEODRIVER");
+        const char* onlyDriver = !noDisplay ? nullptr : ds.hidden ? "offscreen" : "kmsdrm";
+        if (onlyDriver)
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, onlyDriver);
         SDL_ClearError();
         const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
-        if (offscreen)
+        if (onlyDriver)
             SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (started != 0 && noDisplay && !ds.hidden)
+            throw std::runtime_error("Unable to create window\nthere is no display (neither DISPLAY nor "
+                                     "WAYLAND_DISPLAY is set)");
         if (started != 0)
             fail("Unable to create window");
         videoStarted_ = true;
