@@ -91,6 +91,14 @@ void RendererSDL::init()
     const GLenum glew = glewInit();
     if (glew != GLEW_OK && glew != GLEW_ERROR_NO_GLX_DISPLAY)
         throw std::runtime_error("glewInit() failed");
+    // The GL's initial matrix mode and texture unit, set once: Mesa's
+    // threaded dispatch answers queries of them from values it tracks
+    // itself, which start at 0 instead of what the GL starts with.
+    glMatrixMode(GL_MODELVIEW);
+    if (GLEW_ARB_multitexture) {
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+        glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    }
     setPBufferFactory(&PBufferFBO::make);
     load();
     resized(windowWidth(), windowHeight());
@@ -110,6 +118,11 @@ void RendererSDL::createWindow()
         const char* onlyDriver = !noDisplay ? nullptr : ds.hidden ? "offscreen" : "kmsdrm";
         if (onlyDriver)
             SDL_SetHint(SDL_HINT_VIDEODRIVER, onlyDriver);
+        // Mesa announces on standard error every driver option set in the
+        // environment (mesa_glthread=true among them) unless told to be
+        // silent; the player's own lines are the ones a user should read.
+        // A MESA_DEBUG of the user's own stays as it is.
+        setenv("MESA_DEBUG", "silent", 0);
         SDL_ClearError();
         const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
         if (onlyDriver)

@@ -113,6 +113,33 @@ TEST_F(ExampleShow, EverySceneDrawsSomething)
         << "the particles";
 }
 
+// Mesa's threaded dispatch answers some queries from values of its own:
+// the show starts, plays to its end and gives the same frames with it.
+TEST_F(ExampleShow, PlaysTheSameFramesUnderAThreadedGLDriver)
+{
+    const std::string show = exampleShow();
+    if (!std::filesystem::exists(show))
+        GTEST_SKIP() << "the example show is not built";
+    const std::string options = " --fps 2 --size 160x120 --seed 1 " + shellQuote(show);
+    setenv("mesa_glthread", "false", 1);
+    auto plain = runTool("zorvo", "--capture " + shellQuote(dir.file("plain")) + options);
+    setenv("mesa_glthread", "true", 1);
+    auto threaded = runTool("zorvo", "--capture " + shellQuote(dir.file("threaded")) + options);
+    unsetenv("mesa_glthread");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(threaded.status, 0) << threaded.err;
+    EXPECT_EQ(threaded.err.find("ATTENTION"), std::string::npos) << "no driver noise:\n" << threaded.err;
+
+    int frames = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("plain"))) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(TestFiles::readFile(entry.path().string()), TestFiles::readFile(dir.file("threaded/" + name)))
+            << name;
+        ++frames;
+    }
+    EXPECT_EQ(frames, 127);
+}
+
 // The show is where every effect can be seen: it holds every effect class
 // the player registers, and the scene-graph classes that deform, lag,
 // reach and emit.
