@@ -113,12 +113,18 @@ void Envelope::fields(Core::FieldVisitor& v)
 std::vector<EnvelopeKey> Envelope::insertionOrder(std::vector<EnvelopeKey> keys)
 {
     // The order insertKey gives, one key after the other, without its cost
-    // per key. Keys with a time end up in a stable time order. A NaN key is
-    // later than none, so at its turn it goes to the end, right behind the
-    // timed key that is last then; each later key goes in front of a timed
-    // key, so nothing ever comes between the two.
+    // per key. Keys with a time end up in a stable time order.
+    const auto byTime = [](const EnvelopeKey& a, const EnvelopeKey& b) { return a.time < b.time; };
+    if (std::none_of(keys.begin(), keys.end(), [](const EnvelopeKey& key) { return std::isnan(key.time); })) {
+        std::stable_sort(keys.begin(), keys.end(), byTime);
+        return keys;
+    }
+
+    // A NaN key is later than none, so at its turn it goes to the end, right
+    // behind the timed key that is last then; each later key goes in front
+    // of a timed key, so nothing ever comes between the two.
     struct Untimed {
-        size_t behind; // index into `timed` of that key plus one; 0: in front of all
+        size_t behind; // the timed key it follows, as its place among them plus one; 0: in front of all
         EnvelopeKey key;
     };
     struct Timed {
@@ -138,14 +144,9 @@ std::vector<EnvelopeKey> Envelope::insertionOrder(std::vector<EnvelopeKey> keys)
             last = timed.size() + 1;
         timed.push_back({timed.size(), key});
     }
-    if (untimed.empty()) {
-        std::stable_sort(keys.begin(), keys.end(),
-                         [](const EnvelopeKey& a, const EnvelopeKey& b) { return a.time < b.time; });
-        return keys;
-    }
 
-    // Where each timed key (by place in the file) ends up among the timed keys.
-    std::stable_sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) { return a.key.time < b.key.time; });
+    // From places in the file to places in time order.
+    std::stable_sort(timed.begin(), timed.end(), [&](const Timed& a, const Timed& b) { return byTime(a.key, b.key); });
     std::vector<size_t> rank(timed.size());
     for (size_t i = 0; i < timed.size(); ++i)
         rank[timed[i].order] = i + 1;
