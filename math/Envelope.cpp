@@ -202,9 +202,12 @@ void Envelope::shiftKeys(float offset)
 
 void Envelope::scaleKeys(float origin, float factor)
 {
-    if (keys_.empty())
+    // The first key with a time: a key without one must not take the
+    // times of all the others with it.
+    const auto timed = std::find_if(keys_.begin(), keys_.end(), [](const EnvelopeKey& key) { return !std::isnan(key.time); });
+    if (timed == keys_.end())
         return;
-    const float first = keys_.front().time;
+    const float first = timed->time;
     for (EnvelopeKey& key : keys_)
         key.time = first + factor * (key.time - origin);
     timesChanged();

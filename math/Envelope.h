@@ -69,7 +69,7 @@ public:
     void setBehaviours(int32_t pre, int32_t post);
     void shiftKeys(float offset);
     // Each key time t becomes t0 + factor * (t - origin), t0 being the
-    // first key's time before the change.
+    // time of the first key that has one, before the change.
     void scaleKeys(float origin, float factor);
 
     int keyCount() const { return static_cast<int>(keys_.size()); }

@@ -424,6 +424,13 @@ TEST_F(EnvelopeFiles, KeysWithoutATimeKeepTheirPlaceAndShapeNothing)
                         EXPECT_EQ(got, expected) << "t " << t;
                     }
                 }
+                // Key-time edits move the timed keys alone, by the first timed key.
+                for (Envelope* e : {envelope.get(), timed.get()}) {
+                    e->shiftKeys(0.5f);
+                    e->scaleKeys(1.0f, 2.0f);
+                }
+                for (float t : times)
+                    EXPECT_EQ(envelope->evaluate(t), timed->keyCount() ? timed->evaluate(t) : c.order[0]) << "edited, t " << t;
             }
         }
     }
