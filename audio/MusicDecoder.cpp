@@ -62,6 +62,9 @@ MusicDecoder::MusicDecoder(const uint8_t* data, size_t size)
         throw std::runtime_error("unable to decode the music resource");
     }
     sourceBlock_.resize(kBlockFrames * static_cast<size_t>(sourceChannels_));
+    // Room for what a read of a few blocks goes through, so that the audio
+    // thread seldom allocates.
+    sourceMono_.reserve(16 * kBlockFrames);
 }
 
 MusicDecoder::~MusicDecoder()
@@ -86,11 +89,15 @@ bool MusicDecoder::fetchSourceFrame()
     previous_[1] = current_[1];
     current_[0] = frame[0];
     current_[1] = sourceChannels_ > 1 ? frame[1] : frame[0];
+    sourceMono_.push_back(0.5f * (current_[0] + current_[1]));
+    ++sourceNext_;
     return true;
 }
 
 size_t MusicDecoder::read(float* stereo, size_t frames)
 {
+    sourceMono_.clear();
+    sourceMonoStart_ = sourceNext_;
     if (!primed_ && !ended_) {
         // Two real frames to interpolate between (a one-frame file repeats it).
         if (!fetchSourceFrame())
@@ -124,15 +131,30 @@ void MusicDecoder::seek(int64_t frame)
     primed_ = false;
     phase_ = source - whole;
     ended_ = sf_seek(file_, static_cast<sf_count_t>(whole), SEEK_SET) < 0;
+    sourceNext_ = static_cast<int64_t>(whole);
+}
+
+size_t MusicDecoder::readSource(float* stereo, size_t frames)
+{
+    sourceMono_.clear();
+    sourceMonoStart_ = sourceNext_;
+    size_t done = 0;
+    while (done < frames && !ended_ && fetchSourceFrame()) {
+        stereo[2 * done] = current_[0];
+        stereo[2 * done + 1] = current_[1];
+        ++done;
+    }
+    return done;
 }
 
 PcmBuffer decodeMusic(const uint8_t* data, size_t size)
 {
     MusicDecoder decoder(data, size);
     PcmBuffer pcm;
+    pcm.rate = decoder.sourceRate();
     std::vector<float> block(kBlockFrames * kOutputChannels);
     for (;;) {
-        size_t got = decoder.read(block.data(), kBlockFrames);
+        size_t got = decoder.readSource(block.data(), kBlockFrames);
         pcm.samples.insert(pcm.samples.end(), block.begin(), block.begin() + static_cast<long>(got * kOutputChannels));
         if (got < kBlockFrames)
             return pcm;

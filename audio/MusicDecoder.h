@@ -14,22 +14,25 @@ struct MemoryFile {
     int64_t position;
 };
 
-// The rate and layout the whole audio layer works in.
+// The rate and layout of what is played: the sound output's.
 constexpr int kOutputRate = 44100;
 constexpr int kOutputChannels = 2;
 
-// Decoded music: interleaved stereo float at kOutputRate.
+// Decoded music as the file holds it: interleaved stereo float at the
+// music's own rate.
 struct PcmBuffer {
     std::vector<float> samples;
+    int rate = kOutputRate;
     int64_t frames() const { return static_cast<int64_t>(samples.size() / kOutputChannels); }
-    double seconds() const { return static_cast<double>(frames()) / kOutputRate; }
+    double seconds() const { return static_cast<double>(frames()) / rate; }
 };
 
 // Streams an MP3 or Ogg Vorbis file that lies in memory (libsndfile's virtual
 // I/O over the caller's bytes, which must outlive the decoder) as interleaved
-// stereo float at kOutputRate. Other rates go through a linear resampler;
-// mono is copied to both sides, further channels beyond the first two are
-// dropped. Not thread-safe: one thread drives it at a time.
+// stereo float: for playing, at kOutputRate (other rates go through a linear
+// resampler), or at the music's own rate. Mono is copied to both sides,
+// further channels beyond the first two are dropped. Not thread-safe: one
+// thread drives it at a time.
 class MusicDecoder {
 public:
     // Throws std::runtime_error when the bytes are not a readable sound file.
@@ -38,12 +41,22 @@ public:
     MusicDecoder(const MusicDecoder&) = delete;
     MusicDecoder& operator=(const MusicDecoder&) = delete;
 
-    // Fills up to `frames` stereo frames; returns how many, fewer only at the end.
+    // Fills up to `frames` stereo frames at kOutputRate; returns how many,
+    // fewer only at the end.
     size_t read(float* stereo, size_t frames);
     // Moves to an output frame; past the end means the next read returns 0.
     void seek(int64_t frame);
+    // Fills up to `frames` stereo frames at the music's own rate, from the
+    // start or where the last seek put it; not to be mixed with read.
+    size_t readSource(float* stereo, size_t frames);
     int sourceRate() const { return sourceRate_; }
     int sourceChannels() const { return sourceChannels_; }
+
+    // The frames of the music (at its own rate, as mono) that the last read
+    // went through, and the index of the first of them: what was played, as
+    // the file holds it.
+    const std::vector<float>& sourceMono() const { return sourceMono_; }
+    int64_t sourceMonoStart() const { return sourceMonoStart_; }
 
 private:
     bool fetchSourceFrame();
@@ -61,9 +74,13 @@ private:
     double phase_ = 0;     // position between previous_ and current_, in [0, 1)
     bool primed_ = false;  // previous_ and current_ hold real frames
     bool ended_ = false;
+    int64_t sourceNext_ = 0;  // index of the next source frame to fetch
+    std::vector<float> sourceMono_;
+    int64_t sourceMonoStart_ = 0;
 };
 
-// Decodes a whole in-memory file; throws std::runtime_error when unreadable.
+// Decodes a whole in-memory file at its own rate; throws std::runtime_error
+// when unreadable.
 PcmBuffer decodeMusic(const uint8_t* data, size_t size);
 
 } // namespace Audio

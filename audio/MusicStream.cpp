@@ -1,18 +1,21 @@
 #include "audio/MusicStream.h"
+#include "audio/SpectrumAnalyzer.h"
 #include <algorithm>
+#include <cmath>
 
 namespace Audio {
 
 namespace {
 
-// About 0.75 s of mono samples: far more than the spectrum window plus the
+// The samples held for the spectrum: far more than its window plus the
 // device's latency.
-constexpr int64_t kRecentFrames = 32768;
+constexpr double kRecentSeconds = 0.75;
 
 } // namespace
 
 MusicStream::MusicStream(std::unique_ptr<MusicDecoder> decoder)
-    : decoder_(std::move(decoder)), recent_(kRecentFrames, 0.0f)
+    : decoder_(std::move(decoder)), sourceRate_(decoder_->sourceRate()),
+      recent_(static_cast<size_t>(std::ceil(sourceRate_ * kRecentSeconds)) + kFftSize, 0.0f)
 {
 }
 
@@ -51,13 +54,15 @@ MusicStream::Clock MusicStream::clock() const
     return copy;
 }
 
-void MusicStream::recentSamples(int64_t firstFrame, float* mono, int count) const
+void MusicStream::windowAt(double seconds, float* mono) const
 {
+    const int64_t first = firstWindowFrame(seconds, sourceRate_);
+    const int64_t ring = static_cast<int64_t>(recent_.size());
     std::lock_guard<std::mutex> lock(lock_);
-    for (int i = 0; i < count; ++i) {
-        int64_t frame = firstFrame + i;
+    for (int i = 0; i < kFftSize; ++i) {
+        int64_t frame = first + i;
         bool held = frame >= recentStart_ && frame < recentEnd_;
-        mono[i] = held ? recent_[static_cast<size_t>(frame % kRecentFrames)] : 0.0f;
+        mono[i] = held ? recent_[static_cast<size_t>(frame % ring)] : 0.0f;
     }
 }
 
@@ -84,9 +89,11 @@ void MusicStream::render(float* stereo, int frames, WallClock::time_point now)
         previousFrames_ = 0;
     }
     size_t got = 0;
+    bool decoded = false;
     if (playing && !ended_) {
         got = decoder_->read(stereo, static_cast<size_t>(frames));
         ended_ = got < static_cast<size_t>(frames);
+        decoded = true;
     }
     std::fill(stereo + got * kOutputChannels, stereo + static_cast<size_t>(frames) * kOutputChannels, 0.0f);
     // While playing, every frame handed out counts, the silence after the
@@ -96,9 +103,8 @@ void MusicStream::render(float* stereo, int frames, WallClock::time_point now)
 
     {
         std::lock_guard<std::mutex> lock(lock_);
-        if (seekNow)
-            recentStart_ = recentEnd_ = seekTo;
-        storeRecent(stereo, nextFrame_, played);
+        if (decoded)
+            storeRecent(decoder_->sourceMono(), decoder_->sourceMonoStart());
         // The device plays one buffer while the next is filled: what starts
         // to be heard now is the buffer handed out the time before.
         // A late render does not stop the sound already handed out, so the
@@ -115,12 +121,16 @@ void MusicStream::render(float* stereo, int frames, WallClock::time_point now)
     nextFrame_ += played;
 }
 
-void MusicStream::storeRecent(const float* stereo, int64_t firstFrame, int frames)
+void MusicStream::storeRecent(const std::vector<float>& mono, int64_t firstFrame)
 {
-    for (int i = 0; i < frames; ++i)
-        recent_[static_cast<size_t>((firstFrame + i) % kRecentFrames)] = 0.5f * (stereo[2 * i] + stereo[2 * i + 1]);
-    recentEnd_ = firstFrame + frames;
-    recentStart_ = std::max(recentStart_, recentEnd_ - kRecentFrames);
+    // After a seek the held frames start again where the decoder went.
+    if (firstFrame != recentEnd_)
+        recentStart_ = firstFrame;
+    const int64_t ring = static_cast<int64_t>(recent_.size());
+    for (size_t i = 0; i < mono.size(); ++i)
+        recent_[static_cast<size_t>((firstFrame + static_cast<int64_t>(i)) % ring)] = mono[i];
+    recentEnd_ = firstFrame + static_cast<int64_t>(mono.size());
+    recentStart_ = std::max(recentStart_, recentEnd_ - ring);
 }
 
 } // namespace Audio

@@ -33,16 +33,21 @@ public:
     void stop();
     void seek(int64_t frame);
     Clock clock() const;
-    // Mono samples of the music from `firstFrame` on; zeros where none are held.
-    void recentSamples(int64_t firstFrame, float* mono, int count) const;
+    // The rate of the music itself (the frames of the clock are at kOutputRate).
+    int sourceRate() const { return sourceRate_; }
+    // The spectrum window (see monoWindowAt) of the music at `seconds`, from
+    // the music's own recently played samples at its own rate; zeros where
+    // none are held.
+    void windowAt(double seconds, float* mono) const;
 
     // Audio thread.
     void render(float* stereo, int frames, WallClock::time_point now) override;
 
 private:
-    void storeRecent(const float* stereo, int64_t firstFrame, int frames);
+    void storeRecent(const std::vector<float>& mono, int64_t firstFrame);
 
     std::unique_ptr<MusicDecoder> decoder_;  // audio thread only (after construction)
+    const int sourceRate_;
 
     // Audio thread only.
     int64_t nextFrame_ = 0;      // next frame to hand out (past the end of the music: silence)
@@ -57,8 +62,10 @@ private:
     int64_t requestedFrame_ = 0;
     uint32_t seeksAsked_ = 0;
     Clock clock_;
-    std::vector<float> recent_;  // ring of mono samples indexed by frame
-    int64_t recentStart_ = 0;    // frames [recentStart_, recentEnd_) are held
+    // Ring of the mono samples played last, at the music's own rate, indexed
+    // by the music's frame; frames [recentStart_, recentEnd_) are held.
+    std::vector<float> recent_;
+    int64_t recentStart_ = 0;
     int64_t recentEnd_ = 0;
 };
 

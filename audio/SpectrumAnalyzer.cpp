@@ -36,9 +36,14 @@ void SpectrumAnalyzer::analyse(const float* samples, float* magnitudes)
     }
 }
 
+int64_t firstWindowFrame(double seconds, int rate)
+{
+    return static_cast<int64_t>(std::floor(seconds * rate)) - kFftSize / 2;
+}
+
 void monoWindowAt(const PcmBuffer& pcm, double seconds, float* samples)
 {
-    int64_t first = static_cast<int64_t>(std::floor(seconds * kOutputRate)) - kFftSize / 2;
+    int64_t first = firstWindowFrame(seconds, pcm.rate);
     int64_t frames = pcm.frames();
     for (int i = 0; i < kFftSize; ++i) {
         int64_t frame = first + i;

@@ -28,8 +28,10 @@ private:
     void* plan_ = nullptr;    // fftwf_plan
 };
 
-// The mono mix of the 512 frames centred on `seconds` (zeros outside the
-// music), as heard at that moment.
+// The first frame, at `rate`, of the 512 frames centred on `seconds`.
+int64_t firstWindowFrame(double seconds, int rate);
+// The mono mix of the 512 frames of the music centred on `seconds`, at the
+// music's own rate (zeros outside the music), as heard at that moment.
 void monoWindowAt(const PcmBuffer& pcm, double seconds, float* samples);
 // The spectrum heard at `seconds` of decoded music, for rendering off-line
 // with a clock of one's own. Main thread only (see SpectrumAnalyzer).

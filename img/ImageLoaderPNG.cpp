@@ -1,6 +1,8 @@
 #include "img/ImageLoaderPNG.h"
 #include "core/Resource.h"
+#include <algorithm>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <png.h>
 #include <vector>
@@ -15,11 +17,12 @@ namespace {
 constexpr uint64_t kDeflateMaxRatio = 1032;
 
 // Where the decoded rows go, the top row first, as 8-bit RGB or RGBA: packed
-// into a picture of the requested format, or the first row into a line. A
-// line still takes every row, so a damaged picture is refused as a whole.
+// into a picture of the requested format, or the first row into a line.
 class ImageSink {
 public:
     ImageSink(int32_t format, bool firstRowOnly) : format_(format), firstRowOnly_(firstRowOnly) {}
+
+    bool firstRowOnly() const { return firstRowOnly_; }
 
     void begin(uint32_t width, uint32_t height, int channels)
     {
@@ -33,8 +36,6 @@ public:
 
     void row(uint32_t y, const uint8_t* pixels)
     {
-        if (firstRowOnly_ && y != 0)
-            return;
         for (int32_t x = 0; x < width_; ++x, pixels += channels_) {
             const uint32_t value = ImageLoaderPNG::packPixel(pixels, channels_ == 4, format_);
             if (firstRowOnly_)
@@ -58,26 +59,44 @@ private:
 // Everything one decode touches lives here, reached through a pointer, so
 // nothing the error jump skips over needs a destructor or goes stale.
 struct PngDecode {
+    const char* name = "";
     const uint8_t* data = nullptr;
     size_t size = 0;
     size_t position = 0;
     ImageSink* sink = nullptr;
     std::vector<uint8_t> pixels; // one row, or the whole picture when interlaced
     std::vector<png_bytep> rows;
+    // How far the rows got, to say where the data ended.
+    bool readingRows = false;
+    bool plainRows = false;
+    uint32_t rowsDone = 0;
+    uint32_t height = 0;
+    char message[96] = {};
 };
 
 void readFromBlock(png_structp png, png_bytep target, png_size_t length)
 {
     PngDecode* decode = static_cast<PngDecode*>(png_get_io_ptr(png));
-    if (length > decode->size - decode->position)
-        png_error(png, "read beyond the end of the image data");
-    std::memcpy(target, decode->data + decode->position, length);
-    decode->position += length;
+    if (length <= decode->size - decode->position) {
+        std::memcpy(target, decode->data + decode->position, length);
+        decode->position += length;
+        return;
+    }
+    if (decode->readingRows && decode->plainRows)
+        std::snprintf(decode->message, sizeof(decode->message), "the data ends after %u of its %u rows",
+                      unsigned(decode->rowsDone), unsigned(decode->height));
+    else
+        std::snprintf(decode->message, sizeof(decode->message), "the data ends %s",
+                      decode->readingRows ? "inside its interlaced rows" : "before its rows");
+    png_error(png, decode->message);
 }
 
-// Errors jump back to decodePng; neither errors nor warnings are printed.
-void onError(png_structp png, png_const_charp)
+// Errors are said once on the standard error stream, naming the resource,
+// and jump back to decodePng; warnings are not printed.
+void onError(png_structp png, png_const_charp message)
 {
+    const PngDecode* decode = static_cast<const PngDecode*>(png_get_error_ptr(png));
+    std::fprintf(stderr, "zorvo: PNG image \"%s\" is not loaded: %s\n", decode->name, message);
     png_longjmp(png, 1);
 }
 
@@ -98,17 +117,35 @@ void checkDeclaredSize(png_structp png, png_infop info, const PngDecode& decode)
 }
 
 // Plain pictures are read a row at a time, so memory follows the rows the
-// data really holds; interlaced ones need the whole picture at once.
-void readRows(png_structp png, PngDecode& decode, uint32_t width, uint32_t height, int channels,
-              bool interlaced)
+// data really holds, and a line reads its first row and stops there.
+// Interlaced ones come in seven passes over the whole picture: a picture
+// needs them all at once; a line has its first row complete after the
+// sixth, the seventh holding odd rows only.
+void readRows(png_structp png, PngDecode& decode, uint32_t width, uint32_t height, int channels, int passes)
 {
     const size_t rowBytes = size_t(width) * size_t(channels);
-    if (!interlaced) {
+    const bool firstRowOnly = decode.sink->firstRowOnly();
+    decode.readingRows = true;
+    decode.plainRows = passes == 1;
+    decode.height = height;
+    if (passes == 1) {
         decode.pixels.assign(rowBytes, 0);
-        for (uint32_t y = 0; y < height; ++y) {
+        const uint32_t rows = firstRowOnly ? 1 : height;
+        for (uint32_t y = 0; y < rows; ++y) {
             png_read_row(png, decode.pixels.data(), nullptr);
             decode.sink->row(y, decode.pixels.data());
+            decode.rowsDone = y + 1;
         }
+        return;
+    }
+    if (firstRowOnly) {
+        decode.pixels.assign(2 * rowBytes, 0);
+        png_bytep line = decode.pixels.data();
+        png_bytep otherRows = line + rowBytes;
+        for (int pass = 0; pass < std::min(passes, 6); ++pass)
+            for (uint32_t y = 0; y < height; ++y)
+                png_read_row(png, y == 0 ? line : otherRows, nullptr);
+        decode.sink->row(0, line);
         return;
     }
     decode.pixels.assign(rowBytes * height, 0);
@@ -120,15 +157,19 @@ void readRows(png_structp png, PngDecode& decode, uint32_t width, uint32_t heigh
         decode.sink->row(y, decode.rows[y]);
 }
 
-// Reads the whole picture as 8-bit RGB or RGBA rows into the sink. False on
-// any error.
+// Reads the picture (or its first row) as 8-bit RGB or RGBA rows into the
+// sink. What follows the rows (IEND and any chunk before it) is not read:
+// a file whose rows are all there is whole enough. False on any error.
 bool decodePng(PngDecode& decode)
 {
-    if (decode.size < 8 || png_sig_cmp(decode.data, 0, 8) != 0)
+    if (!decode.data || decode.size < 8 || png_sig_cmp(decode.data, 0, 8) != 0) {
+        std::fprintf(stderr, "zorvo: PNG image \"%s\" is not loaded: it is not a PNG file\n", decode.name);
         return false;
+    }
+    PngDecode* state = &decode;
     // The read structure must be created with the linked library's own
     // version text: libpng 1.6 refuses any other.
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state, onError, onWarning);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
@@ -136,7 +177,6 @@ bool decodePng(PngDecode& decode)
         png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
-    PngDecode* state = &decode;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
@@ -160,7 +200,7 @@ bool decodePng(PngDecode& decode)
         png_set_strip_16(png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
-    const bool interlaced = png_set_interlace_handling(png) > 1;
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
     const int channels = png_get_channels(png, info);
@@ -169,8 +209,7 @@ bool decodePng(PngDecode& decode)
     if (png_get_rowbytes(png, info) != size_t(width) * size_t(channels))
         png_error(png, "unexpected row size");
     state->sink->begin(width, height, channels);
-    readRows(png, *state, width, height, channels, interlaced);
-    png_read_end(png, nullptr);
+    readRows(png, *state, width, height, channels, passes);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
@@ -178,10 +217,11 @@ bool decodePng(PngDecode& decode)
 bool loadPng(const Core::Resource& resource, ImageSink& sink)
 {
     PngDecode decode;
+    decode.name = resource.name().c_str();
     decode.data = resource.data();
     decode.size = resource.dataSize();
     decode.sink = &sink;
-    return decode.data && decodePng(decode);
+    return decodePng(decode);
 }
 
 } // namespace

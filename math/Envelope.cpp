@@ -1,7 +1,7 @@
 #include "math/Envelope.h"
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
+#include <iterator>
 
 namespace Math {
 
@@ -103,19 +103,67 @@ void Envelope::fields(Core::FieldVisitor& v)
         v.endItem();
         if (!v.more())
             break; // the input ended inside this key
-        // A NaN time has no place in a time order; a file carrying one is damaged.
-        if (std::isnan(key.time))
-            throw std::runtime_error("Envelope key time is not a number");
         read.push_back(key);
     }
     v.endList();
-
-    // Inserting keys one by one in front of the first later key is a stable
-    // sort by time; sorting at once keeps large envelopes cheap to read.
-    std::stable_sort(read.begin(), read.end(),
-                     [](const EnvelopeKey& a, const EnvelopeKey& b) { return a.time < b.time; });
-    keys_.swap(read);
+    keys_ = insertionOrder(std::move(read));
     timesChanged();
+}
+
+std::vector<EnvelopeKey> Envelope::insertionOrder(std::vector<EnvelopeKey> keys)
+{
+    // The order insertKey gives, one key after the other, without its cost
+    // per key. Keys with a time end up in a stable time order.
+    const auto byTime = [](const EnvelopeKey& a, const EnvelopeKey& b) { return a.time < b.time; };
+    if (std::none_of(keys.begin(), keys.end(), [](const EnvelopeKey& key) { return std::isnan(key.time); })) {
+        std::stable_sort(keys.begin(), keys.end(), byTime);
+        return keys;
+    }
+
+    // A NaN key is later than none, so at its turn it goes to the end, right
+    // behind the timed key that is last then; each later key goes in front
+    // of a timed key, so nothing ever comes between the two.
+    struct Untimed {
+        size_t behind; // the timed key it follows, as its place among them plus one; 0: in front of all
+        EnvelopeKey key;
+    };
+    struct Timed {
+        size_t order; // place in the file
+        EnvelopeKey key;
+    };
+    std::vector<Timed> timed;
+    std::vector<Untimed> untimed;
+    size_t last = 0; // index into `timed` of the last timed key in the list, plus one
+    for (EnvelopeKey& key : keys) {
+        if (std::isnan(key.time)) {
+            untimed.push_back({last, key});
+            continue;
+        }
+        // Equal times go behind the keys already there.
+        if (last == 0 || !(key.time < timed[last - 1].key.time))
+            last = timed.size() + 1;
+        timed.push_back({timed.size(), key});
+    }
+
+    // From places in the file to places in time order.
+    std::stable_sort(timed.begin(), timed.end(), [&](const Timed& a, const Timed& b) { return byTime(a.key, b.key); });
+    std::vector<size_t> rank(timed.size());
+    for (size_t i = 0; i < timed.size(); ++i)
+        rank[timed[i].order] = i + 1;
+    for (Untimed& u : untimed)
+        u.behind = u.behind ? rank[u.behind - 1] : 0;
+    std::stable_sort(untimed.begin(), untimed.end(), [](const Untimed& a, const Untimed& b) { return a.behind < b.behind; });
+
+    std::vector<EnvelopeKey> ordered;
+    ordered.reserve(keys.size());
+    size_t u = 0;
+    for (size_t i = 0; i <= timed.size(); ++i) {
+        if (i > 0)
+            ordered.push_back(timed[i - 1].key);
+        for (; u < untimed.size() && untimed[u].behind == i; ++u)
+            ordered.push_back(untimed[u].key);
+    }
+    return ordered;
 }
 
 bool Envelope::insertKey(std::unique_ptr<EnvelopeKey> key)
@@ -123,19 +171,19 @@ bool Envelope::insertKey(std::unique_ptr<EnvelopeKey> key)
     if (!key)
         return false;
     const float time = key->time;
-    size_t at = keys_.size();
-    if (std::isnan(time)) {
-        // No key is later than NaN: it goes to the end and the list is no longer ordered.
-        ordered_ = false;
-    } else if (ordered_) {
-        at = static_cast<size_t>(std::upper_bound(times_.begin(), times_.end(), time) - times_.begin());
-    } else {
-        at = 0;
-        while (at < times_.size() && !(times_[at] > time))
-            ++at;
+    if (!untimed_ && ordered_ && !std::isnan(time)) {
+        const auto at = std::upper_bound(times_.begin(), times_.end(), time) - times_.begin();
+        keys_.insert(keys_.begin() + at, *key);
+        times_.insert(times_.begin() + at, time);
+        return true;
     }
+    // The walk itself: in front of the first key with a later time. No time
+    // is later than NaN, and NaN is later than none.
+    size_t at = 0;
+    while (at < keys_.size() && !(keys_[at].time > time))
+        ++at;
     keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(at), *key);
-    times_.insert(times_.begin() + static_cast<std::ptrdiff_t>(at), time);
+    timesChanged();
     return true;
 }
 
@@ -154,9 +202,12 @@ void Envelope::shiftKeys(float offset)
 
 void Envelope::scaleKeys(float origin, float factor)
 {
-    if (keys_.empty())
+    // The first key with a time: a key without one must not take the
+    // times of all the others with it.
+    const auto timed = std::find_if(keys_.begin(), keys_.end(), [](const EnvelopeKey& key) { return !std::isnan(key.time); });
+    if (timed == keys_.end())
         return;
-    const float first = keys_.front().time;
+    const float first = timed->time;
     for (EnvelopeKey& key : keys_)
         key.time = first + factor * (key.time - origin);
     timesChanged();
@@ -170,25 +221,35 @@ void Envelope::setKeyTime(int index, float time)
 
 void Envelope::timesChanged()
 {
-    times_.resize(keys_.size());
+    untimed_ = std::any_of(keys_.begin(), keys_.end(), [](const EnvelopeKey& key) { return std::isnan(key.time); });
+    timed_.clear();
+    if (untimed_)
+        std::copy_if(keys_.begin(), keys_.end(), std::back_inserter(timed_),
+                     [](const EnvelopeKey& key) { return !std::isnan(key.time); });
+    const std::vector<EnvelopeKey>& keys = curve();
+    times_.resize(keys.size());
     ordered_ = true;
-    for (size_t i = 0; i < keys_.size(); ++i) {
-        times_[i] = keys_[i].time;
-        if (std::isnan(times_[i]) || (i > 0 && times_[i] < times_[i - 1]))
+    for (size_t i = 0; i < keys.size(); ++i) {
+        times_[i] = keys[i].time;
+        if (i > 0 && times_[i] < times_[i - 1])
             ordered_ = false;
     }
+    lastSegment_ = 0;
 }
 
 float Envelope::evaluate(float time) const
 {
-    const int count = keyCount();
+    // A lone key gives its value at every time, whatever its time; so does
+    // the first of keys none of which has a time.
+    const std::vector<EnvelopeKey>& keys = curve();
+    const int count = curveCount();
     if (count == 0)
-        return 0.0f;
+        return keys_.empty() ? 0.0f : keys_[0].value;
     if (count == 1)
-        return keys_[0].value;
+        return keys[0].value;
 
-    const EnvelopeKey& first = keys_.front();
-    const EnvelopeKey& last = keys_.back();
+    const EnvelopeKey& first = keys.front();
+    const EnvelopeKey& last = keys.back();
     const bool before = time < first.time;
     const bool after = !before && time > last.time;
     if (!before && !after)
@@ -220,9 +281,9 @@ float Envelope::evaluate(float time) const
         break;
     case kBehaviourLinear:
         if (before)
-            return first.value + (time - first.time) * outgoing(0, 1) / (keys_[1].time - first.time);
+            return first.value + (time - first.time) * outgoing(0, 1) / (keys[1].time - first.time);
         return last.value + (time - last.time) * incoming(count - 2, count - 1) /
-                                (last.time - keys_[count - 2].time);
+                                (last.time - keys[count - 2].time);
     default:
         break;
     }
@@ -236,15 +297,15 @@ int Envelope::segmentStart(float time) const
     // next key's time is less than `time`.
     if (!ordered_) {
         int k0 = 0;
-        while (k0 + 1 < keyCount() && times_[k0 + 1] < time)
+        while (k0 + 1 < curveCount() && times_[k0 + 1] < time)
             ++k0;
         return k0;
     }
     const int last = lastSegment_;
-    if (last + 1 < keyCount()) {
+    if (last + 1 < curveCount()) {
         if (isSegmentStart(last, time))
             return last;
-        if (last + 2 < keyCount() && isSegmentStart(last + 1, time))
+        if (last + 2 < curveCount() && isSegmentStart(last + 1, time))
             return lastSegment_ = last + 1;
     }
     return lastSegment_ = searchSegmentStart(time);
@@ -275,13 +336,14 @@ int Envelope::searchSegmentStart(float time) const
 float Envelope::evaluateSegment(float time, float offset) const
 {
     const int k0 = segmentStart(time);
-    const EnvelopeKey& key0 = keys_[k0];
+    const std::vector<EnvelopeKey>& keys = curve();
+    const EnvelopeKey& key0 = keys[k0];
     // Past the last key (possible after oscillating or an unknown
     // behaviour) the curve holds the last key's value.
-    if (time == key0.time || k0 + 1 >= keyCount())
+    if (time == key0.time || k0 + 1 >= curveCount())
         return key0.value + offset;
     const int k1 = k0 + 1;
-    const EnvelopeKey& key1 = keys_[k1];
+    const EnvelopeKey& key1 = keys[k1];
     if (time == key1.time)
         return key1.value + offset;
 
@@ -309,9 +371,10 @@ float Envelope::evaluateSegment(float time, float offset) const
 
 float Envelope::outgoing(int k0, int k1) const
 {
-    const EnvelopeKey& key0 = keys_[k0];
-    const EnvelopeKey& key1 = keys_[k1];
-    const EnvelopeKey* previous = k0 > 0 ? &keys_[k0 - 1] : nullptr;
+    const std::vector<EnvelopeKey>& keys = curve();
+    const EnvelopeKey& key0 = keys[k0];
+    const EnvelopeKey& key1 = keys[k1];
+    const EnvelopeKey* previous = k0 > 0 ? &keys[k0 - 1] : nullptr;
     const float d = key1.value - key0.value;
     const float ratio = previous ? (key1.time - key0.time) / (key1.time - previous->time) : 1.0f;
 
@@ -338,9 +401,10 @@ float Envelope::outgoing(int k0, int k1) const
 
 float Envelope::incoming(int k0, int k1) const
 {
-    const EnvelopeKey& key0 = keys_[k0];
-    const EnvelopeKey& key1 = keys_[k1];
-    const EnvelopeKey* next = k1 + 1 < keyCount() ? &keys_[k1 + 1] : nullptr;
+    const std::vector<EnvelopeKey>& keys = curve();
+    const EnvelopeKey& key0 = keys[k0];
+    const EnvelopeKey& key1 = keys[k1];
+    const EnvelopeKey* next = k1 + 1 < curveCount() ? &keys[k1 + 1] : nullptr;
     const float d = key1.value - key0.value;
     const float ratio = next ? (key1.time - key0.time) / (next->time - key0.time) : 1.0f;
 
@@ -367,8 +431,9 @@ float Envelope::incoming(int k0, int k1) const
 
 float Envelope::bezier2D(int k0, int k1, float time) const
 {
-    const EnvelopeKey& key0 = keys_[k0];
-    const EnvelopeKey& key1 = keys_[k1];
+    const std::vector<EnvelopeKey>& keys = curve();
+    const EnvelopeKey& key0 = keys[k0];
+    const EnvelopeKey& key1 = keys[k1];
     const float outTime = key0.shape == kShapeBezier2D ? key0.time + key0.params[2]
                                                        : key0.time + (key1.time - key0.time) / 3.0f;
     const float inTime = key1.time + key1.params[0];

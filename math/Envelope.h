@@ -50,6 +50,10 @@ struct EnvelopeKey {
 // A keyframed float curve. Keys are kept in ascending time order, equal
 // times in insertion order. Their times are mirrored in a flat array so
 // that finding the segment of a time is a binary search.
+//
+// A key whose time is NaN has no place in time: it stays in the list where
+// insertion put it (and is written back there), but the curve is made of
+// the other keys alone, so it stays finite wherever they would keep it so.
 class Envelope : public virtual Core::Streamable {
 public:
     static constexpr const char* kTypeName = "Math::Envelope";
@@ -59,12 +63,13 @@ public:
     float evaluate(float time) const;
 
     // Takes the key and links it in front of the first key with a strictly
-    // greater time. False (and nothing changes) for a null key.
+    // greater time (none is greater than NaN, nor is NaN greater than any).
+    // False (and nothing changes) for a null key.
     bool insertKey(std::unique_ptr<EnvelopeKey> key);
     void setBehaviours(int32_t pre, int32_t post);
     void shiftKeys(float offset);
     // Each key time t becomes t0 + factor * (t - origin), t0 being the
-    // first key's time before the change.
+    // time of the first key that has one, before the change.
     void scaleKeys(float origin, float factor);
 
     int keyCount() const { return static_cast<int>(keys_.size()); }
@@ -78,6 +83,11 @@ public:
     int32_t tag() const { return tag_; }
 
 private:
+    // The keys the curve is made of: all of them, or those with a time.
+    const std::vector<EnvelopeKey>& curve() const { return untimed_ ? timed_ : keys_; }
+    int curveCount() const { return static_cast<int>(times_.size()); }
+    // The keys in the order inserting them one by one gives.
+    static std::vector<EnvelopeKey> insertionOrder(std::vector<EnvelopeKey> keys);
     float evaluateSegment(float time, float offset) const;
     int segmentStart(float time) const;
     bool isSegmentStart(int k0, float time) const;
@@ -91,10 +101,15 @@ private:
     int32_t postBehaviour_ = kBehaviourConstant;
     int32_t tag_ = 0;
     std::vector<EnvelopeKey> keys_;
+    // True when some key's time is NaN; the keys with a time are then
+    // copied, in list order, to timed_, and the curve is made of those.
+    bool untimed_ = false;
+    std::vector<EnvelopeKey> timed_;
+    // The times of the curve's keys.
     std::vector<float> times_;
-    // True while the key times are free of NaN and never decrease, which is
-    // when the binary search finds the same segment as a walk from the
-    // first key. Otherwise (a negative scale factor, NaN times) the walk is used.
+    // True while the curve's times never decrease, which is when the binary
+    // search finds the same segment as a walk from the first key. Otherwise
+    // (after a negative scale factor) the walk is used.
     bool ordered_ = true;
     // The segment the last evaluation found. A show asks for times a little
     // later every frame, so that segment or the next one is nearly always

@@ -203,9 +203,10 @@ void updateAudio()
         clearSpectrumBins();
         return;
     }
-    int64_t heard = static_cast<int64_t>(std::floor(streamFrame(m)));
+    // The clock counts the frames played, at the output's rate; the
+    // spectrum is of the music's own samples at its own rate.
     float samples[kFftSize];
-    m.stream->recentSamples(heard - kFftSize / 2, samples, kFftSize);
+    m.stream->windowAt(streamFrame(m) / kOutputRate, samples);
     m.analyzer->analyse(samples, ::spectrum);
 }
 

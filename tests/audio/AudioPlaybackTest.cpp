@@ -57,13 +57,13 @@ int heardBin()
     return peakBin(spectrum);
 }
 
-// One second of bin 16, then one of bin 32, as an Ogg resource.
-Ref<Core::Resource> twoTones(const std::string& name)
+// One second of bin 16, then one of bin 32, as an Ogg resource at `rate`.
+Ref<Core::Resource> twoTones(const std::string& name, int rate = 44100)
 {
-    std::vector<float> music = sine(kBin16, 1.0, 44100, 0.5f);
-    std::vector<float> high = sine(kBin32, 1.0, 44100, 0.5f);
+    std::vector<float> music = sine(16 * rate / 512.0, 1.0, rate, 0.5f);
+    std::vector<float> high = sine(32 * rate / 512.0, 1.0, rate, 0.5f);
     music.insert(music.end(), high.begin(), high.end());
-    return resource(name, encode(music, 44100, Codec::Ogg));
+    return resource(name, encode(music, rate, Codec::Ogg));
 }
 
 // Plays through SDL's "dummy" driver, or through the silent output that
@@ -203,6 +203,35 @@ TEST_P(Playback, AnExplicitClockDrivesPositionAndSpectrum)
     Audio::setMusicClock(0.5);
     EXPECT_EQ(Audio::musicPosition(), 0.5f);
     EXPECT_EQ(heardBin(), 16);
+}
+
+// The output plays at 44.1 kHz, but the bands are those of the music's own
+// rate, played or on the explicit clock: at 48 kHz a tone of 1500 Hz is in
+// band 16 (1500 / (48000 / 512)), not 17 as it would be after resampling.
+TEST_P(Playback, TheSpectrumIsOfTheMusicAtItsOwnRate)
+{
+    for (int rate : {44100, 48000}) {
+        SCOPED_TRACE(std::to_string(rate) + " Hz music");
+        play({twoTones("tune.ogg", rate)});
+        sleepSeconds(0.1);
+        for (int tries = 0; tries < 28 && !(heardBin() == 16 && spectrum[16] > 0.3f); ++tries)
+            sleepSeconds(0.025);
+        EXPECT_EQ(heardBin(), 16);
+        EXPECT_GT(spectrum[16], 0.3f);
+        Audio::seekMusic(1.4f);
+        sleepSeconds(0.1);
+        for (int tries = 0; tries < 20 && !(heardBin() == 32 && spectrum[32] > 0.3f); ++tries)
+            sleepSeconds(0.025);
+        EXPECT_EQ(heardBin(), 32);
+
+        Audio::setMusicClock(0.5);
+        EXPECT_EQ(heardBin(), 16);
+        EXPECT_NEAR(spectrum[16], 0.5f, 0.05f);
+        Audio::setMusicClock(1.5);
+        EXPECT_EQ(heardBin(), 32);
+        Audio::shutdownAudio();
+        Audio::initAudio();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, Playback, ::testing::Values("dummy", "zorvo-no-such-driver"),

@@ -1,8 +1,11 @@
 #include "MusicFixtures.h"
 #include "audio/MusicDecoder.h"
+#include "audio/MusicStream.h"
 #include "audio/SpectrumAnalyzer.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 using namespace MusicFixtures;
@@ -62,15 +65,90 @@ TEST_P(Decoding, SeekLandsOnTheRequestedFrame)
 INSTANTIATE_TEST_SUITE_P(Codecs, Decoding, ::testing::Values(Codec::Ogg, Codec::Mp3),
                          [](const auto& info) { return info.param == Codec::Ogg ? "Ogg" : "Mp3"; });
 
-TEST(Resampling, OtherRatesAreResampledTo44100)
+// The spectrum is the music's own: 512 of its samples at its own rate, so
+// band k is k × rate / 512 Hz whatever the output plays at.
+TEST(Spectrum, BandsAreThoseOfTheMusicsOwnRate)
 {
-    for (int rate : {22050, 48000}) {
-        Audio::PcmBuffer pcm = decode(encode(sine(kBin16, 1.0, rate, 0.5f), rate, Codec::Ogg));
-        EXPECT_NEAR(pcm.seconds(), 1.0, 0.002) << rate;
+    struct Case {
+        int rate;
+        double hertz;
+        int bin;
+    } cases[] = {{44100, kBin16, 16}, {48000, 1500, 16}, {48000, 3000, 32}, {22050, 16 * 22050.0 / 512, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz music, a tone of " + std::to_string(c.hertz));
+        Audio::PcmBuffer pcm = decode(encode(sine(c.hertz, 1.0, c.rate, 0.5f), c.rate, Codec::Ogg));
+        EXPECT_EQ(pcm.rate, c.rate);
+        EXPECT_NEAR(pcm.seconds(), 1.0, 0.002);
         float magnitudes[256];
         Audio::spectrumAt(pcm, 0.5, magnitudes);
-        EXPECT_EQ(peakBin(magnitudes), 16) << rate;
-        EXPECT_NEAR(magnitudes[16], 0.5f, 0.05f) << rate;
+        EXPECT_EQ(peakBin(magnitudes), c.bin);
+        EXPECT_NEAR(magnitudes[c.bin], 0.5f, 0.05f);
+    }
+}
+
+// What is played is at the output's rate: other rates are resampled, and a
+// click keeps its time.
+TEST(Resampling, PlaybackIsAt44100WhateverTheMusicsRate)
+{
+    for (int rate : {22050, 48000}) {
+        std::string bytes = encode(clicks(2.0, 0.25, rate), rate, Codec::Ogg);
+        Audio::MusicDecoder decoder(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        std::vector<float> played(2 * 3 * 44100);
+        const size_t frames = decoder.read(played.data(), 3 * 44100);
+        EXPECT_NEAR(static_cast<double>(frames), 2.0 * 44100, 3.0) << rate;
+        std::vector<int64_t> found = clickFrames(played.data(), static_cast<int64_t>(frames));
+        ASSERT_EQ(found.size(), 8u) << rate;
+        for (size_t i = 0; i < found.size(); ++i)
+            EXPECT_NEAR(static_cast<double>(found[i]), 11025.0 * static_cast<double>(i), 3.0) << rate << " click " << i;
+    }
+}
+
+// A playing stream keeps the music's samples it went through, at the
+// music's rate: the window it gives for a time is the one the whole
+// decoded music gives, before and after a seek.
+TEST(MusicStream, WindowsOfPlayedMusicAreThoseOfTheDecodedMusic)
+{
+    for (int rate : {44100, 48000}) {
+        SCOPED_TRACE(std::to_string(rate) + " Hz music");
+        std::vector<float> music = sine(16 * rate / 512.0, 1.0, rate, 0.5f);
+        std::vector<float> high = sine(32 * rate / 512.0, 1.0, rate, 0.5f);
+        music.insert(music.end(), high.begin(), high.end());
+        const std::string bytes = encode(music, rate, Codec::Ogg);
+        const Audio::PcmBuffer pcm = decode(bytes);
+        Audio::MusicStream stream(
+            std::make_unique<Audio::MusicDecoder>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        EXPECT_EQ(stream.sourceRate(), rate);
+        Audio::SpectrumAnalyzer analyzer;
+        std::vector<float> buffer(2 * 1024);
+        auto play = [&](int buffers) {
+            for (int i = 0; i < buffers; ++i)
+                stream.render(buffer.data(), 1024, Audio::WallClock::now());
+        };
+        struct Step {
+            double seek;   // negative: none
+            int buffers;   // of 1024 frames at 44100 Hz
+            double at;
+            int bin;
+        } steps[] = {{-1, 30, 0.5, 16}, {-1, 5, 0.62, 16}, {1.3, 15, 1.5, 32}, {0.2, 20, 0.5, 16}};
+        stream.start();
+        for (const Step& step : steps) {
+            SCOPED_TRACE("at " + std::to_string(step.at));
+            if (step.seek >= 0)
+                stream.seek(std::llround(step.seek * Audio::kOutputRate));
+            play(step.buffers);
+            float live[Audio::kFftSize], decoded[Audio::kFftSize];
+            stream.windowAt(step.at, live);
+            Audio::monoWindowAt(pcm, step.at, decoded);
+            for (int i = 0; i < Audio::kFftSize; ++i)
+                ASSERT_NEAR(live[i], decoded[i], 1e-6f) << "sample " << i;
+            float magnitudes[256];
+            analyzer.analyse(live, magnitudes);
+            EXPECT_EQ(peakBin(magnitudes), step.bin);
+        }
+        // Played long ago (or never): not held.
+        float old[Audio::kFftSize];
+        stream.windowAt(1.2, old);
+        EXPECT_EQ(*std::max_element(old, old + Audio::kFftSize), 0.0f);
     }
 }
 

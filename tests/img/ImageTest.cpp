@@ -9,6 +9,7 @@
 #include "ImageFiles.h"
 #include <gtest/gtest.h>
 #include <png.h>
+#include <regex>
 #include <sstream>
 
 using namespace Img;
@@ -268,6 +269,102 @@ TEST_F(Images, PngRowsKeepTheirOrderPlainOrInterlaced)
         ASSERT_TRUE(line) << interlaced;
         EXPECT_EQ(std::vector<uint8_t>(line->pixels(), line->pixels() + 11 * 4),
                   std::vector<uint8_t>(rgba.begin(), rgba.begin() + 11 * 4)) << interlaced;
+    }
+}
+
+namespace {
+
+struct PngChunk {
+    size_t offset; // of its length field
+    size_t size;   // length, type, data and CRC
+    std::string type;
+};
+
+std::vector<PngChunk> pngChunks(const std::string& png)
+{
+    std::vector<PngChunk> chunks;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const auto byte = [&](size_t i) { return uint32_t(uint8_t(png[at + i])); };
+        const size_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        chunks.push_back({at, length + 12, png.substr(at + 4, 4)});
+        at += length + 12;
+    }
+    return chunks;
+}
+
+// The offset of the n-th chunk of a type.
+size_t chunkOffset(const std::string& png, const std::string& type, int n = 0)
+{
+    for (const PngChunk& chunk : pngChunks(png))
+        if (chunk.type == type && n-- == 0)
+            return chunk.offset;
+    ADD_FAILURE() << "no " << type << " chunk";
+    return png.size();
+}
+
+} // namespace
+
+// A picture is its rows: one whose rows are all there loads without what
+// follows them, and a line needs only the first row. Noise does not
+// compress, so its rows spread over several IDAT chunks, of which libpng
+// reads one at a time.
+TEST_F(Images, CutPngFilesLoadWhatTheirRowsHold)
+{
+    std::vector<uint8_t> noise(128 * 128 * 3);
+    uint32_t state = 1;
+    for (uint8_t& byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = uint8_t(state >> 24);
+    }
+    const std::vector<uint8_t> tall(noise.begin(), noise.begin() + 64 * 128 * 3);
+    const std::string plain = ImageFiles::encodePng(64, 128, 3, tall);
+    const std::string interlaced = ImageFiles::encodePng(128, 128, 3, noise, true);
+    ASSERT_GE(pngChunks(plain).size(), 6u) << "rows over several IDAT chunks";
+    const size_t firstData = chunkOffset(plain, "IDAT") + 8;
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int width;
+        bool line, picture;
+        const char* error; // of the picture, when it is refused (a regular expression)
+    };
+    const Case cases[] = {
+        {"whole", plain, 64, true, true, nullptr},
+        {"without IEND", plain.substr(0, chunkOffset(plain, "IEND")), 64, true, true, nullptr},
+        {"cut after its first rows", plain.substr(0, chunkOffset(plain, "IDAT", 1)), 64, true, false,
+         "the data ends after [1-9][0-9]? of its 128 rows"},
+        {"cut inside its first row", plain.substr(0, firstData + 40), 64, false, false,
+         "the data ends after 0 of its 128 rows"},
+        {"interlaced without IEND", interlaced.substr(0, chunkOffset(interlaced, "IEND")), 128, true, true, nullptr},
+        // The seventh pass, the odd rows, is the second half of the data.
+        {"interlaced, cut in its last pass", interlaced.substr(0, chunkOffset(interlaced, "IDAT", 4)), 128, true,
+         false, "the data ends inside its interlaced rows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t>& pixels = c.width == 64 ? tall : noise;
+        Ref<ImageResource> resource = imageResource("cut.png", c.bytes);
+        ::testing::internal::CaptureStderr();
+        Ref<Image2D> picture = refCast<Image2D>(ImageRegistry::instance().load2D(*resource, kRGB));
+        const std::string error = ::testing::internal::GetCapturedStderr();
+        Ref<Image1D> line = refCast<Image1D>(ImageRegistry::instance().load1D(*resource, kRGB));
+
+        EXPECT_EQ(bool(picture), c.picture);
+        if (picture) {
+            EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), picture->pixels()));
+        }
+        if (c.error) {
+            EXPECT_TRUE(std::regex_match(error, std::regex(std::string("zorvo: PNG image \"cut.png\" is not loaded: ") +
+                                                           c.error + "\n")))
+                << error;
+        } else {
+            EXPECT_EQ(error, "");
+        }
+        ASSERT_EQ(bool(line), c.line);
+        if (line) {
+            EXPECT_TRUE(std::equal(pixels.begin(), pixels.begin() + c.width * 3, line->pixels()));
+        }
     }
 }
 

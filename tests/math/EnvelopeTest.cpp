@@ -316,16 +316,8 @@ TEST_F(EnvelopeFiles, ReadingSortsKeysAndToleratesBadCounts)
     EXPECT_EQ(truncated.keyCount(), 1);
 }
 
-TEST_F(EnvelopeFiles, DamagedKeysAndComponentsAreErrors)
+TEST_F(EnvelopeFiles, ComponentsOfAnotherClassAreErrors)
 {
-    std::ostringstream out;
-    for (int32_t field : {1, 1, 0, 1})
-        Core::Binary::writeI32(out, field);
-    writeKey(out, 5.0f, std::nanf(""), kShapeLinear);
-    std::istringstream in(out.str());
-    Envelope envelope;
-    EXPECT_THROW(envelope.read(in), std::runtime_error);
-
     std::ostringstream wrong;
     Core::Binary::writeString(wrong, "Vector2Envelope");
     Core::Binary::writeString(wrong, "Resource");
@@ -340,9 +332,10 @@ TEST_F(EnvelopeFiles, DamagedKeysAndComponentsAreErrors)
 
 TEST(Envelope, BinarySearchFindsTheSegmentsOfAWalkFromTheFirstKey)
 {
-    // A trailing NaN key makes the list unordered, which switches the
-    // segment search to the walk; inside the range of the other keys both
-    // must agree exactly, equal key times included.
+    // A last key moved before the others makes the list unordered, which
+    // switches the segment search to the walk; inside the range of the other
+    // keys both must agree exactly, equal key times included. With behaviours
+    // outside 0-5 both evaluate the segments whatever the first and last keys.
     Envelope searched;
     Envelope walked;
     std::srand(7);
@@ -353,7 +346,10 @@ TEST(Envelope, BinarySearchFindsTheSegmentsOfAWalkFromTheFirstKey)
         searched.insertKey(makeKey(value, time, shape));
         walked.insertKey(makeKey(value, time, shape));
     }
-    walked.insertKey(makeKey(0.0f, std::nanf(""), kShapeLinear));
+    walked.insertKey(makeKey(0.0f, 1000.0f, kShapeLinear));
+    walked.setKeyTime(walked.keyCount() - 1, -1000.0f);
+    searched.setBehaviours(9, 9);
+    walked.setBehaviours(9, 9);
     const float end = searched.key(searched.keyCount() - 3).time;
     for (float t = -1.0f; t < end; t += 0.0625f) {
         const float a = searched.evaluate(t);
@@ -362,6 +358,112 @@ TEST(Envelope, BinarySearchFindsTheSegmentsOfAWalkFromTheFirstKey)
             EXPECT_TRUE(std::isnan(b)) << t;
         else
             EXPECT_EQ(a, b) << t;
+    }
+}
+
+// A key whose time is NaN is later than no key and no key is later than it,
+// so insertion leaves it wherever its turn put it: first, between others,
+// last. It stays there through a write and a read, and the curve is that of
+// the other keys, at every time and with every behaviour and shape.
+TEST_F(EnvelopeFiles, KeysWithoutATimeKeepTheirPlaceAndShapeNothing)
+{
+    const float nan = std::nanf("");
+    struct Case {
+        const char* what;
+        std::vector<std::pair<float, float>> inserted; // value, time
+        std::vector<float> order;                      // values in list order
+    };
+    const Case cases[] = {
+        {"first", {{7, nan}, {0, 0}, {10, 1}, {4, 2}}, {7, 0, 10, 4}},
+        {"middle", {{0, 0}, {10, 1}, {7, nan}, {4, 2}}, {0, 10, 7, 4}},
+        {"last", {{0, 0}, {10, 1}, {4, 2}, {7, nan}}, {0, 10, 4, 7}},
+        {"two, an earlier key after them", {{10, 1}, {7, nan}, {0, 0}, {8, nan}, {4, 2}}, {0, 10, 7, 8, 4}},
+        {"beside one timed key", {{7, nan}, {3, 1}}, {7, 3}},
+        {"only key", {{7, nan}}, {7}},
+        {"no key has a time", {{7, nan}, {8, nan}}, {7, 8}},
+    };
+    std::vector<float> times;
+    for (float t = -3.0f; t <= 5.0f; t += 0.125f)
+        times.push_back(t);
+    for (float key : {0.0f, 1.0f, 2.0f})
+        times.insert(times.end(), {std::nextafter(key, -9.0f), std::nextafter(key, 9.0f)});
+
+    for (const Case& c : cases) {
+        for (int32_t shape : {kShapeTCB, kShapeHermite, kShapeLinear, kShapeStepped, kShapeBezier2D}) {
+            for (int32_t behaviour : {0, 1, 2, 3, 4, 5, 9}) {
+                SCOPED_TRACE(std::string(c.what) + " shape " + std::to_string(shape) + " behaviours " +
+                             std::to_string(behaviour));
+                Ref<Envelope> envelope(new Envelope);
+                Ref<Envelope> timed(new Envelope);
+                for (const auto& [value, time] : c.inserted) {
+                    std::unique_ptr<EnvelopeKey> key = makeKey(value, time, shape);
+                    key->params[0] = key->params[1] = 0.25f;
+                    key->params[2] = key->params[3] = 0.5f;
+                    key->tension = 0.3f;
+                    if (!std::isnan(time))
+                        timed->insertKey(std::make_unique<EnvelopeKey>(*key));
+                    envelope->insertKey(std::move(key));
+                }
+                envelope->setBehaviours(behaviour, behaviour);
+                timed->setBehaviours(behaviour, behaviour);
+
+                std::istringstream in(bodyOf(*envelope));
+                Envelope read;
+                read.read(in);
+                EXPECT_EQ(TestFiles::hex(bodyOf(read)), TestFiles::hex(bodyOf(*envelope)));
+                for (const Envelope* e : {envelope.get(), &read}) {
+                    std::vector<float> order;
+                    for (int i = 0; i < e->keyCount(); ++i)
+                        order.push_back(e->key(i).value);
+                    EXPECT_EQ(order, c.order);
+                    for (float t : times) {
+                        const float got = e->evaluate(t);
+                        // Without a timed key, the first key's value holds, as a lone key's does.
+                        const float expected = timed->keyCount() ? timed->evaluate(t) : c.order[0];
+                        ASSERT_TRUE(std::isfinite(got)) << "t " << t;
+                        EXPECT_EQ(got, expected) << "t " << t;
+                    }
+                }
+                // Key-time edits move the timed keys alone, by the first timed key.
+                for (Envelope* e : {envelope.get(), timed.get()}) {
+                    e->shiftKeys(0.5f);
+                    e->scaleKeys(1.0f, 2.0f);
+                }
+                for (float t : times)
+                    EXPECT_EQ(envelope->evaluate(t), timed->keyCount() ? timed->evaluate(t) : c.order[0]) << "edited, t " << t;
+            }
+        }
+    }
+}
+
+// Reading sorts the keys of a file at once; the order must be the one that
+// inserting them one by one gives, untimed keys and equal times included.
+TEST_F(EnvelopeFiles, ReadingOrdersKeysAsInsertingThemOneByOne)
+{
+    const float nan = std::nanf("");
+    const float times[] = {0.0f, 1.0f, 1.0f, 2.0f, 3.0f, nan, nan};
+    unsigned state = 12345;
+    auto next = [&state](unsigned n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    for (int round = 0; round < 300; ++round) {
+        const int count = static_cast<int>(next(12));
+        std::ostringstream out;
+        for (int32_t field : {1, 1, 0, count})
+            Core::Binary::writeI32(out, field);
+        Envelope inserted;
+        for (int i = 0; i < count; ++i) {
+            const float time = times[next(7)];
+            writeKey(out, static_cast<float>(i), time, kShapeLinear);
+            inserted.insertKey(makeKey(static_cast<float>(i), time, kShapeLinear));
+        }
+        std::istringstream in(out.str());
+        Envelope read;
+        read.read(in);
+        ASSERT_EQ(read.keyCount(), count);
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(read.key(i).value, inserted.key(i).value) << "round " << round << " key " << i;
     }
 }
 

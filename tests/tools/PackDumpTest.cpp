@@ -9,6 +9,8 @@
 #include "efx/ImageEffect.h"
 #include "efx/TrackResource.h"
 #include "efx/AllClasses.h"
+#include "tools/JsonFields.h"
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -137,6 +139,51 @@ TEST(PackDump, HandWrittenShowPacksWithClassDefaults)
     ASSERT_TRUE(angle && angle->envelope());
     EXPECT_EQ(angle->envelope()->evaluate(5.0f), 3.125f);
     CreatorRegistry::destroyInstance();
+}
+
+// A key whose time is not a number is kept where insertion puts it; the
+// show still packs, loads and plays its curve from the other keys.
+TEST(PackDump, AShowWithAKeyWithoutATimeLoadsAndKeepsTheKey)
+{
+    TestFiles::TempDir dir;
+    TestFiles::writeFile(dir.file("show.json"), showWith(R"({"class": "ImageEffect", "endTime": 10,
+        "variables": {"Angle": {"envelope": {"class": "Envelope", "keys": [
+            {"time": 0, "value": 0, "shape": "linear"},
+            {"time": 10, "value": 6.25, "shape": "linear"},
+            {"time": "nan", "value": 99, "shape": "linear"},
+            {"time": 5, "value": 1, "shape": "linear"}]}}}})"));
+    auto pack = runTool("zorvo-pack", shellQuote(dir.file("show.json")) + " -o " + shellQuote(dir.file("show.qxc")));
+    ASSERT_EQ(pack.status, 0) << pack.err;
+
+    CreatorRegistry::destroyInstance();
+    registerAllClasses();
+    Ref<Core::QXCFormat> format(new Core::QXCFormat);
+    format->load(dir.file("show.qxc"));
+    auto track = refCast<EFX::TrackResource>(format->find("track.efx"));
+    ASSERT_TRUE(track && track->track && track->track->children().size() == 1);
+    auto effect = refCast<EFX::ImageEffect>(track->track->children()[0]);
+    ASSERT_TRUE(effect);
+    auto angle = refCast<Core::FloatVariable>(effect->getVariable("Angle"));
+    ASSERT_TRUE(angle && angle->envelope());
+    const Math::Envelope& envelope = *angle->envelope();
+    ASSERT_EQ(envelope.keyCount(), 4);
+    EXPECT_EQ(envelope.key(0).time, 0.0f);
+    EXPECT_EQ(envelope.key(1).time, 5.0f); // in front of the first later key, the NaN one passed over
+    EXPECT_EQ(envelope.key(2).time, 10.0f);
+    EXPECT_TRUE(std::isnan(envelope.key(3).time));
+    const std::pair<float, float> expected[] = {{-1.0f, 0.0f}, {2.5f, 0.5f}, {7.5f, 3.625f}, {10.0f, 6.25f}, {20.0f, 6.25f}};
+    for (const auto& [time, value] : expected)
+        EXPECT_EQ(envelope.evaluate(time), value) << time;
+    CreatorRegistry::destroyInstance();
+
+    auto dump = runTool("zorvo-dump", shellQuote(dir.file("show.qxc")) + " --json " + shellQuote(dir.file("json")));
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    const Core::Json text = Core::Json::parse(TestFiles::readFile(dir.file("json/show.json")));
+    const Core::Json& keys =
+        text["resources"][0]["track"]["children"][0]["variables"]["Angle"]["envelope"]["keys"];
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_EQ(keys[3]["time"], "nan");
+    EXPECT_EQ(keys[3]["value"], 99);
 }
 
 TEST(PackDump, ErrorsInHandWrittenShowsNameThePlace)

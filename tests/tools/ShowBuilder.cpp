@@ -100,6 +100,9 @@ Ref<Math::Envelope> keyedEnvelope(float offset)
         key->bias = 1.0f / 3.0f;
         key->params[2] = 0.125f;
         envelope->insertKey(std::move(key));
+        // A key without a time, which stays between the keys around it.
+        if (i == 3)
+            envelope->insertKey(Math::EnvelopeKey::linear(5.0f, std::numeric_limits<float>::quiet_NaN()));
     }
     return envelope;
 }
