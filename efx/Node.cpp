@@ -1,4 +1,6 @@
 #include "efx/Node.h"
+#include "efx/LimitNotice.h"
+#include <algorithm>
 
 namespace EFX {
 
@@ -30,10 +32,26 @@ void Node::updateTree(float t)
 void Node::drawTree(Rend::Renderer* renderer, float t)
 {
     draw(renderer, t);
+    if (limitsTold_ < limits_.size())
+        tellLimits();
     for (size_t i = 0; i < children().size(); ++i) {
         Node* child = dynamic_cast<Node*>(children()[i].get());
         if (child && child->isActiveAt(t))
             child->drawTree(renderer, t);
+    }
+}
+
+void Node::noticeLimit(const std::string& what)
+{
+    if (std::find(limits_.begin(), limits_.end(), what) == limits_.end())
+        limits_.push_back(what);
+}
+
+void Node::tellLimits()
+{
+    while (limitsTold_ < limits_.size()) {
+        const std::string what = limits_[limitsTold_++];
+        tellLimit(*this, what);
     }
 }
 
