@@ -60,6 +60,7 @@ void normalise(float& x, float& y)
 BoundedCount creationElementBound(float span, float frequency)
 {
     BoundedCount bounded;
+    bounded.bound = "Frequency";
     const float count = std::ceil(span * frequency);
     if (!(count > 0))
         return bounded;
@@ -109,8 +110,7 @@ void CreationEffect::createResources()
     evaluate("Frequency", 0.0f, &frequency);
     const float span = endTime - startTime;
     const BoundedCount bounded = creationElementBound(span, frequency.value);
-    if (!bounded.notice.empty())
-        noticeLimit(bounded.notice);
+    noticeLimit(bounded);
     const int count = int(bounded.count);
     for (int i = 0; i < count; ++i) {
         const float birth = startTime + span * (float(i) / float(count));
@@ -150,13 +150,12 @@ void CreationEffect::createResources()
     sortElements();
 }
 
-void CreationEffect::foreseeLimits(const LimitFacts&, std::vector<std::string>& notices) const
+void CreationEffect::foreseeLimits(const LimitFacts&, LimitNotices& notices) const
 {
     Core::FloatValue frequency(0);
     evaluate("Frequency", 0.0f, &frequency);
     const BoundedCount bounded = creationElementBound(endTime - startTime, frequency.value);
-    if (!bounded.notice.empty())
-        notices.push_back(bounded.notice);
+    notices.add(bounded);
 }
 
 // CreationRaysEffect ------------------------------------------------------------------

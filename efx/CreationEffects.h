@@ -51,7 +51,7 @@ public:
     // texture found before) and builds the elements anew.
     void createResources() override;
     void destroyResources() override {}
-    void foreseeLimits(const LimitFacts& facts, std::vector<std::string>& notices) const override;
+    void foreseeLimits(const LimitFacts& facts, LimitNotices& notices) const override;
 
     Ref<Rend::Texture> texture;
 

@@ -114,6 +114,7 @@ BitmapExplosionEffect::BitmapExplosionEffect()
 BoundedCount BitmapExplosionEffect::particleBound(int64_t width, int64_t height)
 {
     BoundedCount bounded;
+    bounded.bound = "picture";
     if (width <= 0 || height <= 0)
         return bounded;
     if (width * height > kMaxParticles) {
@@ -142,7 +143,7 @@ void BitmapExplosionEffect::createResources()
         makeParticles(*image);
 }
 
-void BitmapExplosionEffect::foreseeLimits(const LimitFacts& facts, std::vector<std::string>& notices) const
+void BitmapExplosionEffect::foreseeLimits(const LimitFacts& facts, LimitNotices& notices) const
 {
     Core::StringValue textureName;
     evaluate("Texture", 0.0f, &textureName);
@@ -150,8 +151,7 @@ void BitmapExplosionEffect::foreseeLimits(const LimitFacts& facts, std::vector<s
     if (!facts.pictureSize(textureName.value, width, height))
         return;
     const BoundedCount bounded = particleBound(width, height);
-    if (!bounded.notice.empty())
-        notices.push_back(bounded.notice);
+    notices.add(bounded);
 }
 
 void BitmapExplosionEffect::destroyResources() { clearParticles(); }
@@ -171,8 +171,7 @@ void BitmapExplosionEffect::makeParticles(const Img::Image2D& image)
     if (!image.pixels())
         return;
     const BoundedCount bounded = particleBound(image.width(), image.height());
-    if (!bounded.notice.empty())
-        noticeLimit(bounded.notice);
+    noticeLimit(bounded);
     if (bounded.count <= 0)
         return;
     const size_t count = size_t(bounded.count);
@@ -488,7 +487,7 @@ void KnifeExplosionEffect::createResources()
     cutShards(knives.value, randomness.value);
 }
 
-void KnifeExplosionEffect::foreseeLimits(const LimitFacts& facts, std::vector<std::string>& notices) const
+void KnifeExplosionEffect::foreseeLimits(const LimitFacts& facts, LimitNotices& notices) const
 {
     Core::StringValue textureName;
     evaluate("Texture", 0.0f, &textureName);
@@ -497,8 +496,7 @@ void KnifeExplosionEffect::foreseeLimits(const LimitFacts& facts, std::vector<st
     Core::IntegerValue knives(8);
     evaluate("Knives", 0.0f, &knives);
     const BoundedCount bounded = knifeBound(knives.value);
-    if (!bounded.notice.empty())
-        notices.push_back(bounded.notice);
+    notices.add(bounded);
 }
 
 void KnifeExplosionEffect::destroyResources() { shards.clear(); }
@@ -506,6 +504,7 @@ void KnifeExplosionEffect::destroyResources() { shards.clear(); }
 BoundedCount KnifeExplosionEffect::knifeBound(int knives)
 {
     BoundedCount bounded;
+    bounded.bound = "Knives";
     bounded.count = std::clamp(knives, 0, kMaxKnives);
     if (knives > kMaxKnives)
         bounded.notice = "Knives " + std::to_string(knives) + " is more than " + std::to_string(kMaxKnives) + "; " +
@@ -518,8 +517,7 @@ void KnifeExplosionEffect::cutShards(int knives, float randomness)
     shards.clear();
     shards.push_back(pictureSquare());
     const BoundedCount bounded = knifeBound(knives);
-    if (!bounded.notice.empty())
-        noticeLimit(bounded.notice);
+    noticeLimit(bounded);
     const int cuts = int(bounded.count);
     for (int k = 0; k < cuts; ++k) {
         const float r1 = Core::rand01();

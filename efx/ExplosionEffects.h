@@ -71,7 +71,7 @@ public:
     void createResources() override;
     void destroyResources() override;
     void draw(Rend::Renderer* renderer, float time) override;
-    void foreseeLimits(const LimitFacts& facts, std::vector<std::string>& notices) const override;
+    void foreseeLimits(const LimitFacts& facts, LimitNotices& notices) const override;
 
     // One particle per pixel of `image`, row by row from the top, each
     // drawing two random numbers for its flight. Replaces the particles.
@@ -147,7 +147,7 @@ public:
     void createResources() override;
     void destroyResources() override;
     void draw(Rend::Renderer* renderer, float time) override;
-    void foreseeLimits(const LimitFacts& facts, std::vector<std::string>& notices) const override;
+    void foreseeLimits(const LimitFacts& facts, LimitNotices& notices) const override;
 
     // Replaces the shards by the picture's square cut `knives` times
     // (as knifeBound gives it), then gives each shard its pivot, jittered

@@ -41,6 +41,14 @@ std::string describeLimit(const std::string& body, const Node& node, const std::
     return body + ": " + nodePath(node) + " " + CreatorRegistry::instance().nameOf(node) + ": " + what;
 }
 
+void LimitNotices::add(const BoundedCount& bounded)
+{
+    if (bounded.notice.empty() || std::find(bounds_.begin(), bounds_.end(), bounded.bound) != bounds_.end())
+        return;
+    bounds_.push_back(bounded.bound);
+    texts_.push_back(bounded.notice);
+}
+
 void setLimitSink(LimitSink installed) { sink() = std::move(installed); }
 
 void tellLimit(const Node& node, const std::string& what)

@@ -9,7 +9,7 @@ namespace Core { class Node; }
 // Bounds on an effect's work. A show may ask an effect for any count (joints,
 // cuts, iterations, elements, a picture's pixels); where following it would
 // hang a frame or exhaust memory, the effect does less, and says so: once a
-// node, per distinct reason, when the node is next drawn, through the sink
+// node for each bound, when the node is next drawn, through the sink
 // the player installs ("zorvo: track.efx: Main/dust BitmapExplosionEffect:
 // picture 8192x8192 has more pixels than 16777216; no particles"). The
 // package check foresees the same texts without drawing.
@@ -18,10 +18,25 @@ namespace EFX {
 class Node;
 
 // A count as an effect uses it, and what to say when a bound changed it
-// (empty when the count is the one asked for).
+// (empty when the count is the one asked for). `bound` names what is
+// bounded ("Iterations", "picture"): a node says once what one bound does,
+// however the value asked for changes from frame to frame.
 struct BoundedCount {
     int64_t count = 0;
+    std::string bound;
     std::string notice;
+};
+
+// The notices of one node: the first text of each bound that acted.
+class LimitNotices {
+public:
+    // Keeps the notice unless it is empty or its bound has one already.
+    void add(const BoundedCount& bounded);
+    const std::vector<std::string>& texts() const { return texts_; }
+
+private:
+    std::vector<std::string> bounds_;
+    std::vector<std::string> texts_;
 };
 
 // "Main/dust": the names from below the tree's root down to the node, an

@@ -1,6 +1,5 @@
 #include "efx/Node.h"
 #include "efx/LimitNotice.h"
-#include <algorithm>
 
 namespace EFX {
 
@@ -32,7 +31,7 @@ void Node::updateTree(float t)
 void Node::drawTree(Rend::Renderer* renderer, float t)
 {
     draw(renderer, t);
-    if (limitsTold_ < limits_.size())
+    if (limitsTold_ < limits_.texts().size())
         tellLimits();
     for (size_t i = 0; i < children().size(); ++i) {
         Node* child = dynamic_cast<Node*>(children()[i].get());
@@ -41,16 +40,12 @@ void Node::drawTree(Rend::Renderer* renderer, float t)
     }
 }
 
-void Node::noticeLimit(const std::string& what)
-{
-    if (std::find(limits_.begin(), limits_.end(), what) == limits_.end())
-        limits_.push_back(what);
-}
+void Node::noticeLimit(const BoundedCount& bounded) { limits_.add(bounded); }
 
 void Node::tellLimits()
 {
-    while (limitsTold_ < limits_.size()) {
-        const std::string what = limits_[limitsTold_++];
+    while (limitsTold_ < limits_.texts().size()) {
+        const std::string what = limits_.texts()[limitsTold_++];
         tellLimit(*this, what);
     }
 }

@@ -1,14 +1,13 @@
 #pragma once
 #include "core/Node.h"
 #include "anim/VariableMap.h"
+#include "efx/LimitNotice.h"
 #include <string>
 #include <vector>
 
 namespace Rend { class Renderer; }
 
 namespace EFX {
-
-class LimitFacts;
 
 // A node of the effect tree: a named tree node and a set of animatable
 // variables with an active time range. Times are absolute music seconds.
@@ -30,16 +29,16 @@ public:
     // its active children's subtrees.
     void drawTree(Rend::Renderer* renderer, float t);
 
-    // A bound on this node's work acted: `what` says what the show asked
-    // for and what the node does instead. Told through the limit sink
-    // (efx/LimitNotice.h) when the node is next drawn, once for each
-    // distinct text however often the node raises it.
-    void noticeLimit(const std::string& what);
+    // A bound on this node's work may have acted: when it did, its notice
+    // says what the show asked for and what the node does instead. Told
+    // through the limit sink (efx/LimitNotice.h) when the node is next
+    // drawn, once for each bound however often the node raises it.
+    void noticeLimit(const BoundedCount& bounded);
     // Tells the notices raised since the last time, now.
     void tellLimits();
     // The notices the bounds on this node's work would raise for the show
     // as it is, found without GL or drawing: for the package check.
-    virtual void foreseeLimits(const LimitFacts& facts, std::vector<std::string>& notices) const
+    virtual void foreseeLimits(const LimitFacts& facts, LimitNotices& notices) const
     {
         (void)facts;
         (void)notices;
@@ -55,8 +54,8 @@ protected:
     void releaseBackReferences() override { releaseOwners(); }
 
 private:
-    std::vector<std::string> limits_; // every notice raised, in order
-    size_t limitsTold_ = 0;           // how many of them were told
+    LimitNotices limits_;   // every bound's first notice, in order
+    size_t limitsTold_ = 0; // how many of them were told
 };
 
 } // namespace EFX

@@ -56,8 +56,7 @@ void SeparableFilterEffect::draw(Rend::Renderer* renderer, float time)
     Core::IntegerValue iterations(1);
     evaluate("Iterations", time, &iterations);
     const BoundedCount bounded = iterationBound(iterations.value, target->width, target->height);
-    if (!bounded.notice.empty())
-        noticeLimit(bounded.notice);
+    noticeLimit(bounded);
     const int count = int(bounded.count);
 
     Rend::ScratchArea area(target->width, target->height, Rend::ScratchArea::YAxis::Up);
@@ -78,6 +77,7 @@ void SeparableFilterEffect::draw(Rend::Renderer* renderer, float time)
 BoundedCount SeparableFilterEffect::iterationBound(int iterations, int width, int height)
 {
     BoundedCount bounded;
+    bounded.bound = "Iterations";
     if (iterations <= 0)
         return bounded;
     const int64_t pass = std::max(int64_t(width) * int64_t(height), kLeastPassPixels);
@@ -91,7 +91,7 @@ BoundedCount SeparableFilterEffect::iterationBound(int iterations, int width, in
     return bounded;
 }
 
-void SeparableFilterEffect::foreseeLimits(const LimitFacts& facts, std::vector<std::string>& notices) const
+void SeparableFilterEffect::foreseeLimits(const LimitFacts& facts, LimitNotices& notices) const
 {
     Core::StringValue source, destination;
     evaluate("Source", 0.0f, &source);
@@ -113,8 +113,7 @@ void SeparableFilterEffect::foreseeLimits(const LimitFacts& facts, std::vector<s
         Core::IntegerValue iterations(1);
         evaluate("Iterations", time, &iterations);
         const BoundedCount bounded = iterationBound(iterations.value, width, height);
-        if (!bounded.notice.empty() && std::find(notices.begin(), notices.end(), bounded.notice) == notices.end())
-            notices.push_back(bounded.notice);
+        notices.add(bounded);
     }
 }
 

@@ -33,8 +33,9 @@ public:
     // the GLSL program, else the ARB fragment program.
     void createResources() override;
     void draw(Rend::Renderer* renderer, float time) override;
-    // "Iterations" at the start, at its envelope's keys and at the end.
-    void foreseeLimits(const LimitFacts& facts, std::vector<std::string>& notices) const override;
+    // "Iterations" at the start, at its envelope's keys and at the end: the
+    // first of these that the bound cuts short.
+    void foreseeLimits(const LimitFacts& facts, LimitNotices& notices) const override;
 
     EffectProgram program;
 

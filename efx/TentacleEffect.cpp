@@ -72,8 +72,7 @@ void TentacleEffect::createResources()
     maxJointAngle = std::max(minAngle.value, maxAngle.value);
 
     const BoundedCount bounded = jointBound(jointCount.value);
-    if (!bounded.notice.empty())
-        noticeLimit(bounded.notice);
+    noticeLimit(bounded);
     const int n = int(bounded.count);
     joints.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
@@ -89,6 +88,7 @@ void TentacleEffect::createResources()
 BoundedCount TentacleEffect::jointBound(int joints)
 {
     BoundedCount bounded;
+    bounded.bound = "Num. Joints";
     bounded.count = std::clamp(joints, 0, kMaxJoints);
     if (joints > kMaxJoints)
         bounded.notice = "Num. Joints " + std::to_string(joints) + " is more than " + std::to_string(kMaxJoints) +
@@ -99,6 +99,7 @@ BoundedCount TentacleEffect::jointBound(int joints)
 BoundedCount TentacleEffect::iterationBound(int iterations, int joints)
 {
     BoundedCount bounded;
+    bounded.bound = "Num. Iterations";
     // A single joint never turns: iterations do nothing.
     if (iterations <= 0 || joints < 2)
         return bounded;
@@ -113,7 +114,7 @@ BoundedCount TentacleEffect::iterationBound(int iterations, int joints)
     return bounded;
 }
 
-void TentacleEffect::foreseeLimits(const LimitFacts&, std::vector<std::string>& notices) const
+void TentacleEffect::foreseeLimits(const LimitFacts&, LimitNotices& notices) const
 {
     Core::IntegerValue jointCount(0), iterations(0);
     Core::FloatValue maxChange(0);
@@ -121,13 +122,11 @@ void TentacleEffect::foreseeLimits(const LimitFacts&, std::vector<std::string>& 
     evaluate("Num. Iterations", 0.0f, &iterations);
     evaluate("Max. Change", 0.0f, &maxChange);
     const BoundedCount joints = jointBound(jointCount.value);
-    if (!joints.notice.empty())
-        notices.push_back(joints.notice);
+    notices.add(joints);
     if (!(maxChange.value > 0))
         return; // no iteration runs
     const BoundedCount bounded = iterationBound(iterations.value, int(joints.count));
-    if (!bounded.notice.empty())
-        notices.push_back(bounded.notice);
+    notices.add(bounded);
 }
 
 void TentacleEffect::destroyResources() { std::vector<TentacleJoint>().swap(joints); }
@@ -166,8 +165,7 @@ void TentacleEffect::update(float time)
     if (!(maxChange.value > 0))
         return;
     const BoundedCount bounded = iterationBound(iterations.value, int(joints.size()));
-    if (!bounded.notice.empty())
-        noticeLimit(bounded.notice);
+    noticeLimit(bounded);
     for (int64_t iteration = 0; iteration < bounded.count; ++iteration) {
         // The last joint only follows; the others turn, last to first.
         for (size_t index = joints.size() - 1; index-- > 0;)

@@ -52,7 +52,7 @@ public:
     // end; then "Num. Iterations" steps toward "Effector".
     void update(float time) override;
     void draw(Rend::Renderer* renderer, float time) override;
-    void foreseeLimits(const LimitFacts& facts, std::vector<std::string>& notices) const override;
+    void foreseeLimits(const LimitFacts& facts, LimitNotices& notices) const override;
 
     // The chain from joint `first` on laid straight along `angle` from
     // (x, y), each joint's window centred on its new angle.

@@ -375,9 +375,9 @@ private:
 void foreseeTreeLimits(const std::string& body, const EFX::Node& node, const EFX::LimitFacts& facts,
                        std::vector<std::string>& found)
 {
-    std::vector<std::string> notices;
+    EFX::LimitNotices notices;
     node.foreseeLimits(facts, notices);
-    for (const std::string& what : notices)
+    for (const std::string& what : notices.texts())
         found.push_back(EFX::describeLimit(body, node, what));
     for (const Ref<Core::Node>& child : node.children())
         if (auto* effect = dynamic_cast<const EFX::Node*>(child.get()))

@@ -71,7 +71,8 @@ public:
     // when it draws the effect: "track.efx: Main/dust BitmapExplosionEffect:
     // picture 8192x8192 has more pixels than 16777216; no particles".
     // Counts the player evaluates as it draws are looked at at the node's
-    // start, at the keys of their envelopes and at its end.
+    // start, at the keys of their envelopes and at its end, and the first
+    // that a bound cuts short is told, as the player tells the first.
     const std::vector<std::string>& limits() const { return limits_; }
     // "check: N references, none missing" or "check: N references, M
     // missing", followed by "; K limit warnings" when there are any.

@@ -1,6 +1,6 @@
 // The explosions: particles made from the picture's pixels whatever their
-// format, shards cut by planes, the counts a show's variables cannot blow
-// up, and the intact picture at "Explode" 0 in real pixels.
+// format, shards cut by planes, the counts they make, and the intact
+// picture at "Explode" 0 in real pixels.
 #include "Tree.h"
 #include "PostProcessFixture.h"
 #include "core/Random.h"
@@ -9,7 +9,6 @@
 #include "rend/Registries.h"
 #include "rend/Textures.h"
 #include <GL/glew.h>
-#include <climits>
 #include <cmath>
 #include <functional>
 
@@ -275,8 +274,8 @@ TEST(KnifeExplosion, NoKnifeLeavesTheSquareOneKnifeCutsItTopToBottom)
     }
 }
 
-// A show's variables cannot make the cutting endless, and loading twice
-// cuts once.
+// Loading twice cuts once, and no knife or fewer leaves the square (the
+// bound on many knives is in EffectLimitsTest).
 TEST(KnifeExplosion, ShardCounts)
 {
     Ref<Rend::InternalTexture> picture(new Rend::InternalTexture);
@@ -286,7 +285,7 @@ TEST(KnifeExplosion, ShardCounts)
         int knives;
         size_t atLeast, atMost;
     } cases[] = {
-        {0, 1, 1}, {-7, 1, 1}, {1, 2, 2}, {2, 3, 4}, {INT_MAX, 50000, 200000}, // as many as 512 cuts make
+        {0, 1, 1}, {-7, 1, 1}, {1, 2, 2}, {2, 3, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.knives);
