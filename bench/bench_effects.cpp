@@ -13,6 +13,7 @@
 #include "img/Image.h"
 #include "rend/Registries.h"
 #include "rend/Textures.h"
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -60,13 +61,11 @@ Ref<Img::Image2D> picture(int side)
     return image;
 }
 
-// One frame's sprites of a side x side picture, "Explode" moving on from
-// frame to frame. With range(1) set, "Color" changes every frame too (a
-// fade), which rewrites every sprite's colour as well.
+// One frame's sprites of a side x side picture, batch after batch as the
+// draw prepares them, "Explode" moving on from frame to frame.
 void BitmapExplosionPrepare(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
-    const bool fading = state.range(1) != 0;
     Core::seedRandom(1);
     Ref<EFX::BitmapExplosionEffect> effect(new EFX::BitmapExplosionEffect);
     effect->makeParticles(*picture(side));
@@ -74,25 +73,20 @@ void BitmapExplosionPrepare(benchmark::State& state)
     frame.right = {0.8f, -0.6f, 0};
     frame.up = {0.6f, 0.8f, 0};
     float explode = 0;
+    const size_t count = effect->particleCount();
     for (auto _ : state) {
         frame.explode = explode;
         explode += 0.001f;
-        if (fading)
-            frame.color[3] = 1.0f - explode;
-        effect->prepareSprites(frame);
-        benchmark::DoNotOptimize(effect->spriteCorners().data());
-        benchmark::ClobberMemory();
+        for (size_t first = 0; first < count; first += EFX::BitmapExplosionEffect::kSpriteBatch) {
+            effect->prepareSprites(frame, first, std::min(EFX::BitmapExplosionEffect::kSpriteBatch, count - first));
+            benchmark::DoNotOptimize(effect->spriteCorners().data());
+            benchmark::ClobberMemory();
+        }
     }
-    state.counters["particles"] = static_cast<double>(effect->particles().size());
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(effect->particles().size()));
+    state.counters["particles"] = static_cast<double>(count);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
 }
-BENCHMARK(BitmapExplosionPrepare)
-    ->ArgNames({"side", "fading"})
-    ->Args({256, 0})
-    ->Args({512, 0})
-    ->Args({256, 1})
-    ->Args({512, 1})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BitmapExplosionPrepare)->ArgName("side")->Arg(256)->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 // createResources of a knife explosion with "Knives" cuts: the cutting and
 // every shard's launch.

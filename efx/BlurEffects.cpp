@@ -201,7 +201,9 @@ void ZoomBlurEffect::drawZoomPasses(Rend::Renderer& renderer, float time, bool s
         {
             Rend::TextureInput unit0(renderer, 0, input);
             unit0.modulate(spiral ? GL_CLAMP : GL_REPEAT);
+            // The equation is the one a drawing mode would start from.
             glEnable(GL_BLEND);
+            Rend::InheritedBlend::apply();
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             if (spiral) {
                 glPushMatrix();
@@ -221,6 +223,10 @@ void ZoomBlurEffect::drawZoomPasses(Rend::Renderer& renderer, float time, bool s
         }
         target->copyFromFramebuffer(0, 0, area.x(), area.y(), target->width, target->height);
     }
+    // The blending scope puts the GL's factors back, but the next drawing
+    // mode that sets none of its own blends with those of the passes.
+    if (rounds > 0)
+        Rend::InheritedBlend::recordFactors(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void RadialBlurEffect::draw(Rend::Renderer* renderer, float time) { drawZoomPasses(*renderer, time, false); }

@@ -8,6 +8,7 @@
 #include <GL/glew.h>
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 namespace EFX {
 
@@ -56,12 +57,23 @@ void normalise(float& x, float& y)
 
 } // namespace
 
-int creationElementCount(float span, float frequency)
+BoundedCount creationElementBound(float span, float frequency)
 {
+    BoundedCount bounded;
+    bounded.bound = "Frequency";
     const float count = std::ceil(span * frequency);
     if (!(count > 0))
-        return 0;
-    return count < float(kMaxCreationElements) ? int(count) : kMaxCreationElements;
+        return bounded;
+    if (count <= float(kMaxCreationElements)) {
+        bounded.count = int64_t(count);
+        return bounded;
+    }
+    bounded.count = kMaxCreationElements;
+    std::ostringstream notice;
+    notice << "Frequency " << frequency << " over " << span << " s makes " << count << " elements, more than "
+           << kMaxCreationElements << "; " << kMaxCreationElements << " spread over the span";
+    bounded.notice = notice.str();
+    return bounded;
 }
 
 bool creationAge(float time, float birth, float lifetime, float& age)
@@ -97,7 +109,9 @@ void CreationEffect::createResources()
     Core::FloatValue frequency(0);
     evaluate("Frequency", 0.0f, &frequency);
     const float span = endTime - startTime;
-    const int count = creationElementCount(span, frequency.value);
+    const BoundedCount bounded = creationElementBound(span, frequency.value);
+    noticeLimit(bounded);
+    const int count = int(bounded.count);
     for (int i = 0; i < count; ++i) {
         const float birth = startTime + span * (float(i) / float(count));
         Core::Vector2Value position(0, 0);
@@ -134,6 +148,14 @@ void CreationEffect::createResources()
         addElement(flight);
     }
     sortElements();
+}
+
+void CreationEffect::foreseeLimits(const LimitFacts&, LimitNotices& notices) const
+{
+    Core::FloatValue frequency(0);
+    evaluate("Frequency", 0.0f, &frequency);
+    const BoundedCount bounded = creationElementBound(endTime - startTime, frequency.value);
+    notices.add(bounded);
 }
 
 // CreationRaysEffect ------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/CreatorRegistry.h"
 #include "efx/Effect.h"
+#include "efx/LimitNotice.h"
 #include "rend/Texture.h"
 #include <vector>
 
@@ -8,12 +9,20 @@ namespace EFX {
 
 // The most elements one burst holds. A burst has ceil(span x "Frequency")
 // elements; beyond this (a day-long effect, a wild frequency) the births
-// are spread over the span at this count instead.
-constexpr int kMaxCreationElements = 100000;
+// are spread over the span at this count instead. Making an element takes
+// about a microsecond (five variables evaluated) and a quad 92 bytes, so
+// this many take some 5 seconds to make, twice as a show loads, and
+// 370 MiB; four times as many would take 20 seconds and 1.5 GiB.
+constexpr int kMaxCreationElements = 1 << 22;
 
 // ceil(span x frequency) as a count: 0 when that is not a positive number
-// (NaN, negative, zero), at most kMaxCreationElements.
-int creationElementCount(float span, float frequency);
+// (NaN, negative, zero), at most kMaxCreationElements, with the notice
+// when that bound acts.
+BoundedCount creationElementBound(float span, float frequency);
+inline int creationElementCount(float span, float frequency)
+{
+    return int(creationElementBound(span, frequency).count);
+}
 
 // Where an element of a burst flies and when, as drawn at creation: the
 // angle of its path, its start and end points, size, birth and lifetime.
@@ -42,6 +51,7 @@ public:
     // texture found before) and builds the elements anew.
     void createResources() override;
     void destroyResources() override {}
+    void foreseeLimits(const LimitFacts& facts, LimitNotices& notices) const override;
 
     Ref<Rend::Texture> texture;
 

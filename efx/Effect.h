@@ -19,7 +19,8 @@ public:
 
     // Blending on and the mode's equation and factors. The modes that set
     // none of their own keep the current ones, or those an earlier drawing
-    // mode ended with (Rend::InheritedBlend).
+    // mode ended with or a zoom blur or brush blended with last
+    // (Rend::InheritedBlend).
     static void beginDrawMode(int mode);
     static bool isTwoPassMode(int mode);
     static void firstPassDrawMode(int mode);

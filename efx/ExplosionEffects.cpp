@@ -111,6 +111,21 @@ BitmapExplosionEffect::BitmapExplosionEffect()
     declareVariable<FloatVariable>(*this, "Explode", "explode state", 0.0f);
 }
 
+BoundedCount BitmapExplosionEffect::particleBound(int64_t width, int64_t height)
+{
+    BoundedCount bounded;
+    bounded.bound = "picture";
+    if (width <= 0 || height <= 0)
+        return bounded;
+    if (width * height > kMaxParticles) {
+        bounded.notice = "picture " + std::to_string(width) + "x" + std::to_string(height) +
+                         " has more pixels than " + std::to_string(kMaxParticles) + "; no particles";
+        return bounded;
+    }
+    bounded.count = width * height;
+    return bounded;
+}
+
 void BitmapExplosionEffect::createResources()
 {
     // A show's resources are created twice while it loads: start afresh.
@@ -128,6 +143,17 @@ void BitmapExplosionEffect::createResources()
         makeParticles(*image);
 }
 
+void BitmapExplosionEffect::foreseeLimits(const LimitFacts& facts, LimitNotices& notices) const
+{
+    Core::StringValue textureName;
+    evaluate("Texture", 0.0f, &textureName);
+    int width = 0, height = 0;
+    if (!facts.pictureSize(textureName.value, width, height))
+        return;
+    const BoundedCount bounded = particleBound(width, height);
+    notices.add(bounded);
+}
+
 void BitmapExplosionEffect::destroyResources() { clearParticles(); }
 
 void BitmapExplosionEffect::clearParticles()
@@ -136,49 +162,74 @@ void BitmapExplosionEffect::clearParticles()
     freeAll(corners_);
     freeAll(cornerColors_);
     freeAll(cornerTexCoords_);
+    pictureWidth_ = pictureHeight_ = 0;
 }
 
 void BitmapExplosionEffect::makeParticles(const Img::Image2D& image)
 {
     clearParticles();
-    const int32_t width = image.width();
-    const int32_t height = image.height();
-    if (width <= 0 || height <= 0 || !image.pixels())
+    if (!image.pixels())
         return;
-    const size_t count = size_t(width) * size_t(height);
-    if (count > kMaxParticles)
+    const BoundedCount bounded = particleBound(image.width(), image.height());
+    noticeLimit(bounded);
+    if (bounded.count <= 0)
         return;
+    const size_t count = size_t(bounded.count);
+    pictureWidth_ = image.width();
+    pictureHeight_ = image.height();
 
-    particles_.reserve(count);
+    particles_.resize(count);
     const uint8_t* pixel = image.pixels();
-    const float w = static_cast<float>(width);
-    const float h = static_cast<float>(height);
-    for (int32_t j = 0; j < height; ++j) {
-        for (int32_t i = 0; i < width; ++i, pixel += image.bytesPerPixel()) {
-            ExplosionParticle particle;
-            pixelColor(image.format(), pixel, particle.color);
-            particle.rest = {static_cast<float>(i) / w - 0.5f, static_cast<float>(j) / h - 0.5f, kPictureDepth};
-            const float jitterX = 0.3f * (2.0f * Core::rand01() - 1.0f);
-            const float jitterY = 0.3f * (2.0f * Core::rand01() - 1.0f);
-            particle.direction = particle.rest.normalised() + Math::Vector3(jitterX, jitterY, 0);
-            particle.size = 2.0f / w;
-            particles_.push_back(particle);
-        }
+    for (PackedParticle& particle : particles_) {
+        float color[4];
+        pixelColor(image.format(), pixel, color);
+        for (int c = 0; c < 4; ++c)
+            particle.color[c] = colorByte(color[c]);
+        particle.jitter[0] = static_cast<uint16_t>(Core::randomInt());
+        particle.jitter[1] = static_cast<uint16_t>(Core::randomInt());
+        pixel += image.bytesPerPixel();
     }
 
-    corners_.assign(count * 12, 0.0f);
-    cornerColors_.assign(count * 16, 0);
-    std::fill(preparedColor_, preparedColor_ + 4, -1.0f);
+    const size_t batch = std::min(count, kSpriteBatch);
+    corners_.assign(batch * 12, 0.0f);
+    cornerColors_.assign(batch * 16, 0);
     static const float kTexCoords[8] = {0, 0, 0, 1, 1, 1, 1, 0};
-    cornerTexCoords_.resize(count * 8);
-    for (size_t i = 0; i < count; ++i)
+    cornerTexCoords_.resize(batch * 8);
+    for (size_t i = 0; i < batch; ++i)
         std::copy(kTexCoords, kTexCoords + 8, cornerTexCoords_.begin() + static_cast<std::ptrdiff_t>(i * 8));
 }
 
-void BitmapExplosionEffect::prepareSprites(const SpriteFrame& frame)
+namespace {
+
+// A random draw as rand01 gives it: the number over its largest value.
+float unitDraw(uint16_t draw) { return static_cast<float>(draw) / static_cast<float>(Core::kRandomMax); }
+
+} // namespace
+
+ExplosionParticle BitmapExplosionEffect::particle(size_t index) const
+{
+    const PackedParticle& packed = particles_[index];
+    const size_t width = size_t(pictureWidth_);
+    const float w = static_cast<float>(pictureWidth_);
+    const float h = static_cast<float>(pictureHeight_);
+    ExplosionParticle particle;
+    particle.rest = {static_cast<float>(index % width) / w - 0.5f, static_cast<float>(index / width) / h - 0.5f,
+                     kPictureDepth};
+    const float jitterX = 0.3f * (2.0f * unitDraw(packed.jitter[0]) - 1.0f);
+    const float jitterY = 0.3f * (2.0f * unitDraw(packed.jitter[1]) - 1.0f);
+    particle.direction = particle.rest.normalised() + Math::Vector3(jitterX, jitterY, 0);
+    for (int c = 0; c < 4; ++c)
+        particle.color[c] = static_cast<float>(packed.color[c]) / 255.0f;
+    particle.size = 2.0f / w;
+    return particle;
+}
+
+void BitmapExplosionEffect::prepareSprites(const SpriteFrame& frame, size_t first, size_t count)
 {
     float* corner = corners_.data();
-    for (const ExplosionParticle& particle : particles_) {
+    uint8_t* bytes = cornerColors_.data();
+    for (size_t index = first; index < first + count; ++index) {
+        const ExplosionParticle particle = this->particle(index);
         const Math::Vector3 centre(particle.rest.x * frame.scaleX + frame.explode * particle.direction.x,
                                    particle.rest.y * frame.scaleY + frame.explode * particle.direction.y,
                                    particle.rest.z + frame.explode * particle.direction.z);
@@ -188,14 +239,7 @@ void BitmapExplosionEffect::prepareSprites(const SpriteFrame& frame)
         corner = putCorner(corner, centre - right - up);
         corner = putCorner(corner, centre + right - up);
         corner = putCorner(corner, centre + right + up);
-    }
 
-    // Colours change only with "Color": most frames keep them.
-    if (std::equal(frame.color, frame.color + 4, preparedColor_))
-        return;
-    std::copy(frame.color, frame.color + 4, preparedColor_);
-    uint8_t* bytes = cornerColors_.data();
-    for (const ExplosionParticle& particle : particles_) {
         uint8_t rgba[4];
         for (int c = 0; c < 4; ++c)
             rgba[c] = colorByte(particle.color[c] * frame.color[c]);
@@ -237,7 +281,6 @@ void BitmapExplosionEffect::draw(Rend::Renderer* renderer, float time)
     frame.right = {view[0], view[4], view[8]};
     frame.up = {view[1], view[5], view[9]};
     std::copy(&color.x, &color.x + 4, frame.color);
-    prepareSprites(frame);
 
     // Drawing from a colour array leaves the current colour undefined.
     Rend::ColorScope currentColor;
@@ -248,8 +291,15 @@ void BitmapExplosionEffect::draw(Rend::Renderer* renderer, float time)
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    const GLsizei cornerCount = static_cast<GLsizei>(corners_.size() / 3);
-    drawWithMode(drawMode, [cornerCount] { glDrawArrays(GL_QUADS, 0, cornerCount); });
+    const size_t count = particles_.size();
+    drawWithMode(drawMode, [&] {
+        // The GL reads client arrays when called: each batch may reuse them.
+        for (size_t first = 0; first < count; first += kSpriteBatch) {
+            const size_t batch = std::min(kSpriteBatch, count - first);
+            prepareSprites(frame, first, batch);
+            glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(batch * 4));
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -294,22 +344,48 @@ Shard pictureSquare()
     return square;
 }
 
-// Splits every shard in the list by the plane. The pieces go to the start
-// of the list, where the walk over the shards that were there does not
-// meet them again.
-void cutAll(std::list<Shard>& shards, const Math::Plane& plane)
+// Whether the split of the shard by the plane gives just the shard again:
+// no vertex on one side of it, and too few on it to make a piece there.
+bool missedBy(const Shard& shard, const Math::Plane& plane)
 {
-    auto shard = shards.begin();
-    for (size_t left = shards.size(); left > 0; --left) {
-        std::vector<Shard> pieces = splitShard(*shard, plane);
+    int back = 0, front = 0, on = 0;
+    for (const ShardVertex& vertex : shard.vertices) {
+        switch (sideOf(plane.distance(vertex.position))) {
+        case Side::Back: ++back; break;
+        case Side::Front: ++front; break;
+        case Side::On: ++on; break;
+        }
+    }
+    return shard.vertices.size() > 2 && (back == 0 || front == 0) && on <= 2;
+}
+
+// Splits every shard by the plane. Each shard that gives a piece is
+// removed and its pieces go to the start of the list, each shard's in
+// front of those of the shards before it; the rest stay at the end. A cut
+// crosses only a few of the shards there are: the others give just
+// themselves again and move over as they are.
+void cutAll(std::vector<Shard>& shards, const Math::Plane& plane)
+{
+    std::vector<Shard> cut;     // pieces in the reverse of their final order
+    std::vector<Shard> whole;   // shards that gave no piece
+    cut.reserve(shards.size() + shards.size() / 8);
+    for (Shard& shard : shards) {
+        if (missedBy(shard, plane)) {
+            cut.push_back(std::move(shard));
+            continue;
+        }
+        std::vector<Shard> pieces = splitShard(shard, plane);
         if (pieces.empty()) {
-            ++shard;
+            whole.push_back(std::move(shard));
             continue;
         }
         for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece)
-            shards.push_front(std::move(*piece));
-        shard = shards.erase(shard);
+            cut.push_back(std::move(*piece));
     }
+    std::reverse(cut.begin(), cut.end());
+    for (Shard& shard : whole)
+        cut.push_back(std::move(shard));
+    shards = std::move(cut);
 }
 
 // The pivot, flight, spin and plane of a finished shard.
@@ -411,13 +487,38 @@ void KnifeExplosionEffect::createResources()
     cutShards(knives.value, randomness.value);
 }
 
+void KnifeExplosionEffect::foreseeLimits(const LimitFacts& facts, LimitNotices& notices) const
+{
+    Core::StringValue textureName;
+    evaluate("Texture", 0.0f, &textureName);
+    if (!facts.hasTexture(textureName.value))
+        return; // nothing is cut
+    Core::IntegerValue knives(8);
+    evaluate("Knives", 0.0f, &knives);
+    const BoundedCount bounded = knifeBound(knives.value);
+    notices.add(bounded);
+}
+
 void KnifeExplosionEffect::destroyResources() { shards.clear(); }
+
+BoundedCount KnifeExplosionEffect::knifeBound(int knives)
+{
+    BoundedCount bounded;
+    bounded.bound = "Knives";
+    bounded.count = std::clamp(knives, 0, kMaxKnives);
+    if (knives > kMaxKnives)
+        bounded.notice = "Knives " + std::to_string(knives) + " is more than " + std::to_string(kMaxKnives) + "; " +
+                         std::to_string(kMaxKnives) + " cuts";
+    return bounded;
+}
 
 void KnifeExplosionEffect::cutShards(int knives, float randomness)
 {
     shards.clear();
     shards.push_back(pictureSquare());
-    const int cuts = std::clamp(knives, 0, kMaxKnives);
+    const BoundedCount bounded = knifeBound(knives);
+    noticeLimit(bounded);
+    const int cuts = int(bounded.count);
     for (int k = 0; k < cuts; ++k) {
         const float r1 = Core::rand01();
         const float r2 = Core::rand01();

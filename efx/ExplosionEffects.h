@@ -1,12 +1,12 @@
 #pragma once
 #include "core/CreatorRegistry.h"
 #include "efx/Effect.h"
+#include "efx/LimitNotice.h"
 #include "math/Plane.h"
 #include "math/Vector3.h"
 #include "rend/Texture.h"
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <vector>
 
 namespace Img { class Image2D; }
@@ -19,12 +19,22 @@ namespace Img { class Image2D; }
 // resources are created.
 namespace EFX {
 
-// One pixel of the exploding picture.
+// One pixel of the exploding picture as it flies: its place in the intact
+// picture, its flight per unit of "Explode", its RGBA and half the side
+// of its sprite.
 struct ExplosionParticle {
-    Math::Vector3 rest;      // its place in the intact picture
-    Math::Vector3 direction; // its flight per unit of "Explode"
-    float color[4];          // the pixel's RGBA
-    float size;              // half the sprite's side
+    Math::Vector3 rest;
+    Math::Vector3 direction;
+    float color[4];
+    float size;
+};
+
+// What the bitmap explosion keeps of a particle: a picture of 4096 x 4096
+// makes 16,777,216 of them. The rest place, the size and the flight but
+// for its random part follow from the pixel's place in the picture.
+struct PackedParticle {
+    uint16_t jitter[2]; // the two random numbers of its flight, 0 to Core::kRandomMax
+    uint8_t color[4];   // the pixel's RGBA, as bytes
 };
 
 // What one draw of the bitmap explosion needs from its variables and view.
@@ -41,9 +51,18 @@ struct SpriteFrame {
 // the "Particle" texture, in the pixel's colour, that flies outwards.
 class BitmapExplosionEffect : public Effect {
 public:
-    // A picture of more pixels than this (1024 x 1024) makes no particles:
-    // each one costs about 140 bytes and a sprite drawn every frame.
-    static constexpr size_t kMaxParticles = size_t(1) << 20;
+    // A picture of more pixels than this (4096 x 4096) makes no particles:
+    // at the bound they take 128 MiB, and every frame draws a sprite for
+    // each, 67 million corners; the next picture size up, 8192 x 8192 (the
+    // largest the image decoders take), would need four times both.
+    static constexpr int64_t kMaxParticles = int64_t(1) << 24;
+    // Sprites are handed to the GL this many at a time, from arrays of
+    // their corners rewritten for each batch.
+    static constexpr size_t kSpriteBatch = size_t(1) << 14;
+
+    // The particles a width x height picture makes: one per pixel, or none
+    // and the notice when there are more than kMaxParticles.
+    static BoundedCount particleBound(int64_t width, int64_t height);
 
     BitmapExplosionEffect();
     // Finds both textures (a name the registry lacks keeps the old one),
@@ -52,17 +71,20 @@ public:
     void createResources() override;
     void destroyResources() override;
     void draw(Rend::Renderer* renderer, float time) override;
+    void foreseeLimits(const LimitFacts& facts, LimitNotices& notices) const override;
 
     // One particle per pixel of `image`, row by row from the top, each
     // drawing two random numbers for its flight. Replaces the particles.
     void makeParticles(const Img::Image2D& image);
-    // Writes every sprite's corners, and its colours when the frame's
-    // colour changed, into the arrays the draw hands to the GL. Allocates
-    // nothing.
-    void prepareSprites(const SpriteFrame& frame);
+    // Writes the corners and colours of the sprites of particles `first`
+    // to `first + count - 1` (count at most kSpriteBatch) into the arrays
+    // the draw hands to the GL. Allocates nothing.
+    void prepareSprites(const SpriteFrame& frame, size_t first, size_t count);
 
-    const std::vector<ExplosionParticle>& particles() const { return particles_; }
-    // Three floats a corner, four corners a particle, as last prepared.
+    size_t particleCount() const { return particles_.size(); }
+    ExplosionParticle particle(size_t index) const;
+    // Three floats a corner, four corners a particle, of the batch last
+    // prepared.
     const std::vector<float>& spriteCorners() const { return corners_; }
 
     Ref<Rend::Texture> texture;
@@ -71,13 +93,14 @@ public:
 private:
     void clearParticles();
 
-    std::vector<ExplosionParticle> particles_;
-    // The sprites as drawn, kept from draw to draw: corner positions,
-    // RGBA bytes and texture coordinates (fixed), four corners a particle.
+    std::vector<PackedParticle> particles_;
+    int32_t pictureWidth_ = 0;
+    int32_t pictureHeight_ = 0;
+    // One batch of sprites as drawn: corner positions, RGBA bytes and
+    // texture coordinates (fixed), four corners a particle.
     std::vector<float> corners_;
     std::vector<uint8_t> cornerColors_;
     std::vector<float> cornerTexCoords_;
-    float preparedColor_[4] = {-1, -1, -1, -1}; // colour cornerColors_ holds
 };
 
 struct ShardVertex {
@@ -106,11 +129,17 @@ std::vector<Shard> splitShard(const Shard& shard, const Math::Plane& plane);
 // that fly, spin and fall.
 class KnifeExplosionEffect : public Effect {
 public:
-    // Cuts alternate between near-vertical and near-horizontal, so n cuts
-    // make about (n / 2 + 1)^2 shards or more, and every cut splits all
-    // there are: 128 cuts make some 6000 shards in a few tenths of a
-    // second, twice as many cuts would take seconds.
-    static constexpr int kMaxKnives = 128;
+    // Every cut splits every shard there is, and n random cuts cross in up
+    // to n (n - 1) / 2 places, so the shards grow with the square of the
+    // cuts and the cutting with their cube: 512 cuts make some 94,000
+    // shards in about a second (done twice as a show loads), and a frame
+    // takes a second and a half to draw them with software GL; twice the
+    // cuts would make four times the shards in eight times as long.
+    static constexpr int kMaxKnives = 512;
+
+    // The cuts made for a "Knives" of `knives`: none for 0 or less, at most
+    // kMaxKnives, with the notice when that bound acts.
+    static BoundedCount knifeBound(int knives);
 
     KnifeExplosionEffect();
     // Finds the texture (a name the registry lacks keeps the old one) and
@@ -118,15 +147,16 @@ public:
     void createResources() override;
     void destroyResources() override;
     void draw(Rend::Renderer* renderer, float time) override;
+    void foreseeLimits(const LimitFacts& facts, LimitNotices& notices) const override;
 
     // Replaces the shards by the picture's square cut `knives` times
-    // (clamped to 0..kMaxKnives), then gives each shard its pivot, jittered
+    // (as knifeBound gives it), then gives each shard its pivot, jittered
     // by up to `randomness`, its flight and its spin. Draws two random
     // numbers a cut, then eight a shard.
     void cutShards(int knives, float randomness);
 
     Ref<Rend::Texture> texture;
-    std::list<Shard> shards;
+    std::vector<Shard> shards; // in the order the cuts leave them
 };
 
 ZORVO_CREATOR(BitmapExplosionEffect);

@@ -1,4 +1,5 @@
 #include "efx/Node.h"
+#include "efx/LimitNotice.h"
 
 namespace EFX {
 
@@ -30,10 +31,22 @@ void Node::updateTree(float t)
 void Node::drawTree(Rend::Renderer* renderer, float t)
 {
     draw(renderer, t);
+    if (limitsTold_ < limits_.texts().size())
+        tellLimits();
     for (size_t i = 0; i < children().size(); ++i) {
         Node* child = dynamic_cast<Node*>(children()[i].get());
         if (child && child->isActiveAt(t))
             child->drawTree(renderer, t);
+    }
+}
+
+void Node::noticeLimit(const BoundedCount& bounded) { limits_.add(bounded); }
+
+void Node::tellLimits()
+{
+    while (limitsTold_ < limits_.texts().size()) {
+        const std::string what = limits_.texts()[limitsTold_++];
+        tellLimit(*this, what);
     }
 }
 

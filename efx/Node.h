@@ -1,6 +1,9 @@
 #pragma once
 #include "core/Node.h"
 #include "anim/VariableMap.h"
+#include "efx/LimitNotice.h"
+#include <string>
+#include <vector>
 
 namespace Rend { class Renderer; }
 
@@ -22,7 +25,24 @@ public:
     bool isActiveAt(float t) const { return startTime <= t && t <= endTime; }
     // This node's update, then each active child's subtree, in file order.
     void updateTree(float t);
+    // Each node's draw, then its notices of bounds (see noticeLimit), then
+    // its active children's subtrees.
     void drawTree(Rend::Renderer* renderer, float t);
+
+    // A bound on this node's work may have acted: when it did, its notice
+    // says what the show asked for and what the node does instead. Told
+    // through the limit sink (efx/LimitNotice.h) when the node is next
+    // drawn, once for each bound however often the node raises it.
+    void noticeLimit(const BoundedCount& bounded);
+    // Tells the notices raised since the last time, now.
+    void tellLimits();
+    // The notices the bounds on this node's work would raise for the show
+    // as it is, found without GL or drawing: for the package check.
+    virtual void foreseeLimits(const LimitFacts& facts, LimitNotices& notices) const
+    {
+        (void)facts;
+        (void)notices;
+    }
 
     float startTime = 0.0f;
     float endTime = 0.0f;
@@ -32,6 +52,10 @@ protected:
     // The node owns its own variable map, so it holds itself and each of
     // its variables holds it: these references go with the tree's.
     void releaseBackReferences() override { releaseOwners(); }
+
+private:
+    LimitNotices limits_;   // every bound's first notice, in order
+    size_t limitsTold_ = 0; // how many of them were told
 };
 
 } // namespace EFX

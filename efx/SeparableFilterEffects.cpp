@@ -55,7 +55,9 @@ void SeparableFilterEffect::draw(Rend::Renderer* renderer, float time)
         return;
     Core::IntegerValue iterations(1);
     evaluate("Iterations", time, &iterations);
-    const int count = std::min(iterations.value, kMaxIterations);
+    const BoundedCount bounded = iterationBound(iterations.value, target->width, target->height);
+    noticeLimit(bounded);
+    const int count = int(bounded.count);
 
     Rend::ScratchArea area(target->width, target->height, Rend::ScratchArea::YAxis::Up);
     Rend::ARBProgramBindingScope programBinding;
@@ -70,6 +72,49 @@ void SeparableFilterEffect::draw(Rend::Renderer* renderer, float time)
         drawPass(*renderer, target, *target, area.x(), area.y(), 0.0f, 1.0f / height);
     }
     program.unbind(*renderer);
+}
+
+BoundedCount SeparableFilterEffect::iterationBound(int iterations, int width, int height)
+{
+    BoundedCount bounded;
+    bounded.bound = "Iterations";
+    if (iterations <= 0)
+        return bounded;
+    const int64_t pass = std::max(int64_t(width) * int64_t(height), kLeastPassPixels);
+    const int64_t fitting = kMaxPassPixelsPerFrame / (2 * pass);
+    bounded.count = std::min<int64_t>(iterations, fitting);
+    if (iterations > fitting)
+        bounded.notice = "Iterations " + std::to_string(iterations) + " of a " + std::to_string(width) + "x" +
+                         std::to_string(height) + " destination is more than " +
+                         std::to_string(kMaxPassPixelsPerFrame) + " pixels of passes a frame; " +
+                         std::to_string(fitting) + " iterations";
+    return bounded;
+}
+
+void SeparableFilterEffect::foreseeLimits(const LimitFacts& facts, LimitNotices& notices) const
+{
+    Core::StringValue source, destination;
+    evaluate("Source", 0.0f, &source);
+    evaluate("Destination", 0.0f, &destination);
+    int width = 0, height = 0;
+    // What makes the draw do nothing makes no passes either.
+    if (!facts.hasTexture(source.value) || !facts.internalTextureSize(destination.value, width, height) ||
+        width <= 0 || height <= 0 || !(facts.hasProgram(glslName_) || facts.hasProgram(fragmentName_)))
+        return;
+    std::vector<float> times = {startTime};
+    Ref<Core::Variable> variable = getVariable("Iterations");
+    if (auto* scalar = dynamic_cast<Core::ScalarVariable*>(variable.get()))
+        if (const Math::Envelope* envelope = scalar->envelope())
+            for (int i = 0; i < envelope->keyCount(); ++i)
+                if (envelope->key(i).time > startTime && envelope->key(i).time < endTime)
+                    times.push_back(envelope->key(i).time);
+    times.push_back(endTime);
+    for (float time : times) {
+        Core::IntegerValue iterations(1);
+        evaluate("Iterations", time, &iterations);
+        const BoundedCount bounded = iterationBound(iterations.value, width, height);
+        notices.add(bounded);
+    }
 }
 
 // Blur ---------------------------------------------------------------------------

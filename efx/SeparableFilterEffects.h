@@ -1,6 +1,7 @@
 #pragma once
 #include "core/CreatorRegistry.h"
 #include "efx/BlurEffects.h"
+#include "efx/LimitNotice.h"
 #include "efx/PostProcess.h"
 #include "rend/Texture.h"
 
@@ -14,14 +15,27 @@ namespace EFX {
 // current viewport and copied back into the destination.
 class SeparableFilterEffect : public TextureBlurEffect {
 public:
-    // A package may ask for any number of iterations; more than this would
-    // stall the player for no visible change.
-    static constexpr int kMaxIterations = 64;
+    // An iteration is two passes, each drawing the destination's pixels
+    // and copying as many back, and however small a pass, its draw, its
+    // program parameters and its copy cost about what 256 x 256 pixels do.
+    // A frame of more than 2^30 such pixels (a second's fill of a GL that
+    // fills a billion pixels a second, eight seconds of software GL) is
+    // more than any frame could want: a few iterations smooth a picture.
+    static constexpr int64_t kMaxPassPixelsPerFrame = int64_t(1) << 30;
+    static constexpr int64_t kLeastPassPixels = 256 * 256;
+
+    // The iterations a frame runs for an "Iterations" of `iterations` into
+    // a width x height destination, with the notice when the frame's bound
+    // acts.
+    static BoundedCount iterationBound(int iterations, int width, int height);
 
     // Finds the textures (an unknown name keeps the one found before) and
     // the GLSL program, else the ARB fragment program.
     void createResources() override;
     void draw(Rend::Renderer* renderer, float time) override;
+    // "Iterations" at the start, at its envelope's keys and at the end: the
+    // first of these that the bound cuts short.
+    void foreseeLimits(const LimitFacts& facts, LimitNotices& notices) const override;
 
     EffectProgram program;
 

@@ -128,6 +128,11 @@ void SplineBrushEffect::draw(Rend::Renderer* renderer, float time)
     picture.modulate(GL_REPEAT);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_DST_ALPHA);
+    // What the next drawing mode that sets no blending of its own blends
+    // with, though the blending scope puts the GL's back.
+    if (GLEW_EXT_blend_minmax)
+        Rend::InheritedBlend::recordEquation(GL_FUNC_ADD);
+    Rend::InheritedBlend::recordFactors(GL_ONE_MINUS_DST_ALPHA, GL_DST_ALPHA);
     glColor4f(color.x, color.y, color.z, color.w);
     glBegin(GL_QUADS);
     glTexCoord2f(1, 1);

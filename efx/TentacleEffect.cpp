@@ -71,7 +71,9 @@ void TentacleEffect::createResources()
     minJointAngle = std::min(minAngle.value, maxAngle.value);
     maxJointAngle = std::max(minAngle.value, maxAngle.value);
 
-    const int n = std::clamp(jointCount.value, 0, kMaxJoints);
+    const BoundedCount bounded = jointBound(jointCount.value);
+    noticeLimit(bounded);
+    const int n = int(bounded.count);
     joints.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
         TentacleJoint& joint = joints[size_t(i)];
@@ -81,6 +83,50 @@ void TentacleEffect::createResources()
         joint.quadHeight = size * height.value;
     }
     layoutChain(0, position.x, position.y, direction.value);
+}
+
+BoundedCount TentacleEffect::jointBound(int joints)
+{
+    BoundedCount bounded;
+    bounded.bound = "Num. Joints";
+    bounded.count = std::clamp(joints, 0, kMaxJoints);
+    if (joints > kMaxJoints)
+        bounded.notice = "Num. Joints " + std::to_string(joints) + " is more than " + std::to_string(kMaxJoints) +
+                         "; " + std::to_string(kMaxJoints) + " joints";
+    return bounded;
+}
+
+BoundedCount TentacleEffect::iterationBound(int iterations, int joints)
+{
+    BoundedCount bounded;
+    bounded.bound = "Num. Iterations";
+    // A single joint never turns: iterations do nothing.
+    if (iterations <= 0 || joints < 2)
+        return bounded;
+    const int64_t n = joints;
+    const int64_t work = (n - 1) + n * (n - 1) / 2;
+    const int64_t fitting = kMaxJointMovesPerFrame / work;
+    bounded.count = std::min<int64_t>(iterations, fitting);
+    if (iterations > fitting)
+        bounded.notice = "Num. Iterations " + std::to_string(iterations) + " of " + std::to_string(joints) +
+                         " joints is more than " + std::to_string(kMaxJointMovesPerFrame) + " joint moves a frame; " +
+                         std::to_string(fitting) + " iterations";
+    return bounded;
+}
+
+void TentacleEffect::foreseeLimits(const LimitFacts&, LimitNotices& notices) const
+{
+    Core::IntegerValue jointCount(0), iterations(0);
+    Core::FloatValue maxChange(0);
+    evaluate("Num. Joints", 0.0f, &jointCount);
+    evaluate("Num. Iterations", 0.0f, &iterations);
+    evaluate("Max. Change", 0.0f, &maxChange);
+    const BoundedCount joints = jointBound(jointCount.value);
+    notices.add(joints);
+    if (!(maxChange.value > 0))
+        return; // no iteration runs
+    const BoundedCount bounded = iterationBound(iterations.value, int(joints.count));
+    notices.add(bounded);
 }
 
 void TentacleEffect::destroyResources() { std::vector<TentacleJoint>().swap(joints); }
@@ -118,8 +164,9 @@ void TentacleEffect::update(float time)
     // A change of at most a negative amount is no change at all.
     if (!(maxChange.value > 0))
         return;
-    const int n = std::clamp(iterations.value, 0, kMaxIterations);
-    for (int iteration = 0; iteration < n; ++iteration) {
+    const BoundedCount bounded = iterationBound(iterations.value, int(joints.size()));
+    noticeLimit(bounded);
+    for (int64_t iteration = 0; iteration < bounded.count; ++iteration) {
         // The last joint only follows; the others turn, last to first.
         for (size_t index = joints.size() - 1; index-- > 0;)
             turnToward(index, effector.x, effector.y, maxChange.value);

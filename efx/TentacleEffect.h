@@ -1,6 +1,7 @@
 #pragma once
 #include "core/CreatorRegistry.h"
 #include "efx/Effect.h"
+#include "efx/LimitNotice.h"
 #include "rend/Texture.h"
 #include <vector>
 
@@ -24,10 +25,23 @@ struct TentacleJoint {
 // from frame to frame.
 class TentacleEffect : public Effect {
 public:
-    // Every frame turns each joint and then moves all joints after it, so
-    // a frame costs iterations x joints^2 / 2 joint moves.
-    static constexpr int kMaxJoints = 256;
-    static constexpr int kMaxIterations = 100;
+    // A frame draws every joint as a quad and an outline under a matrix of
+    // its own: a million joints take 14 seconds a frame with software GL
+    // (and some 50 MiB).
+    static constexpr int kMaxJoints = 1 << 20;
+    // An iteration turns each joint but the last and moves all joints
+    // after it: (n - 1) turns and n (n - 1) / 2 moves for n joints, some
+    // 10 ns each. A frame of more than this many (over a second of them)
+    // gets as many whole iterations as fit.
+    static constexpr int64_t kMaxJointMovesPerFrame = int64_t(1) << 27;
+
+    // The joints made for a "Num. Joints" of `joints`: none for 0 or less,
+    // at most kMaxJoints, with the notice when that bound acts.
+    static BoundedCount jointBound(int joints);
+    // The iterations a frame runs for a "Num. Iterations" of `iterations`
+    // on a chain of `joints` joints, with the notice when the frame's
+    // bound acts.
+    static BoundedCount iterationBound(int iterations, int joints);
 
     TentacleEffect();
     // Builds the chain anew from the variables at time 0, straight along
@@ -38,6 +52,7 @@ public:
     // end; then "Num. Iterations" steps toward "Effector".
     void update(float time) override;
     void draw(Rend::Renderer* renderer, float time) override;
+    void foreseeLimits(const LimitFacts& facts, LimitNotices& notices) const override;
 
     // The chain from joint `first` on laid straight along `angle` from
     // (x, y), each joint's window centred on its new angle.

@@ -1,6 +1,7 @@
 #include "player/Player.h"
 #include "player/ShowWatcher.h"
 #include "efx/AllClasses.h"
+#include "efx/LimitNotice.h"
 #include "core/CreatorRegistry.h"
 #include "core/QXCFormat.h"
 #include "core/Random.h"
@@ -242,6 +243,11 @@ void Player::load()
 void Player::startEngine()
 {
     registerAllClasses();
+    // An effect that does less than the show asks, for a bound on its work,
+    // says so once on the terminal.
+    EFX::setLimitSink([](const EFX::Node& node, const std::string& what) {
+        std::fprintf(stderr, "zorvo: %s\n", EFX::describeLimit("track.efx", node, what).c_str());
+    });
     Core::seedRandom(seed_);
     Math::Perlin::instance().init(0);
 

@@ -139,19 +139,43 @@ BlendScope::~BlendScope()
 namespace InheritedBlend {
 
 namespace {
-bool drawingModeEnded = false;
+struct Recorded {
+    bool haveEquation = false;
+    GLenum equation = GL_FUNC_ADD;
+    bool haveFactors = false;
+    GLenum source = GL_ONE;
+    GLenum destination = GL_ZERO;
+};
+Recorded recorded;
 } // namespace
 
-void recordDrawingModeEnd() { drawingModeEnded = true; }
+void recordDrawingModeEnd()
+{
+    recordEquation(GL_FUNC_ADD);
+    recordFactors(GL_ONE, GL_ZERO);
+}
 
-void forget() { drawingModeEnded = false; }
+void recordFactors(unsigned source, unsigned destination)
+{
+    recorded.haveFactors = true;
+    recorded.source = source;
+    recorded.destination = destination;
+}
+
+void recordEquation(unsigned equation)
+{
+    recorded.haveEquation = true;
+    recorded.equation = equation;
+}
+
+void forget() { recorded = Recorded(); }
 
 void apply()
 {
-    if (!drawingModeEnded)
-        return;
-    setBlendEquations(GL_FUNC_ADD, GL_FUNC_ADD);
-    glBlendFunc(GL_ONE, GL_ZERO);
+    if (recorded.haveEquation)
+        setBlendEquations(recorded.equation, recorded.equation);
+    if (recorded.haveFactors)
+        glBlendFunc(recorded.source, recorded.destination);
 }
 
 } // namespace InheritedBlend

@@ -118,18 +118,23 @@ private:
 };
 
 // The blending that drawing modes which set none of their own start from.
-// Such a mode blends with what the drawing mode before it ended with,
-// (ADD; ONE, ZERO). Drawing modes now put back the blending they found, so
-// that inheritance is kept here instead of in the GL: the end of a drawing
-// mode records it, and whatever sets blending itself (a blend state, a
-// state reset, text) ends it.
+// Such a mode blends with what was last left in the GL's blending: the
+// (ADD; ONE, ZERO) that the end of a drawing mode sets, or the factors a
+// zoom blur or the spline brush blended with last. Drawing modes and those
+// effects now put back the blending they found, so that inheritance is
+// kept here instead of in the GL: they record what they would have left,
+// and whatever sets blending itself (a blend state, a state reset, text)
+// ends it, the GL's blending then being what such a mode starts from.
 namespace InheritedBlend {
-// A drawing mode has ended.
+// A drawing mode has ended: (ADD; ONE, ZERO).
 void recordDrawingModeEnd();
+// Something blended with these factors, or this equation, and would have
+// left them behind; what it did not set stays as recorded before.
+void recordFactors(unsigned source, unsigned destination);
+void recordEquation(unsigned equation);
 // Blending was set by other means.
 void forget();
-// (ADD; ONE, ZERO) when a drawing mode ended since blending was last set by
-// other means; otherwise the GL's blending stays.
+// Sets what is recorded; what is not recorded stays as the GL has it.
 void apply();
 } // namespace InheritedBlend
 

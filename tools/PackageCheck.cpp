@@ -8,6 +8,7 @@
 #include "efx/ExplosionEffects.h"
 #include "efx/GridEffects.h"
 #include "efx/ImageEffect.h"
+#include "efx/LimitNotice.h"
 #include "efx/RenderTargetEffect.h"
 #include "efx/SceneEffect.h"
 #include "efx/SeparableFilterEffects.h"
@@ -15,7 +16,9 @@
 #include "efx/SplineBrushEffect.h"
 #include "efx/TentacleEffect.h"
 #include "efx/TextEffect.h"
+#include "efx/TrackResource.h"
 #include "efx/TunnelEffect.h"
+#include "img/ImageRegistry.h"
 #include "img/ImageResource.h"
 #include "rend/Registries.h"
 #include "rend/RendResources.h"
@@ -33,6 +36,7 @@
 #include "sg/Particles.h"
 #include "sg/SceneRegistry.h"
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace {
@@ -180,12 +184,15 @@ std::string stringProperty(const Core::PropertyList& properties, const char* nam
 struct HeldImage {
     std::string name;
     std::string alias;
+    const Img::ImageResource* resource = nullptr;
 };
 
 // A texture of the registry and the names it answers to.
 struct HeldTexture {
     std::vector<std::string> names;
     bool internal = false;
+    int width = 0, height = 0;         // of an internal texture
+    const HeldImage* image = nullptr; // of an image texture
 };
 
 // What the package holds, by kind, as the player would have it once loaded.
@@ -235,7 +242,7 @@ void holdResources(const Core::QXCFormat& package, Holdings& held)
         Core::Resource* resource = entry.resource.get();
         if (auto* image = dynamic_cast<Img::ImageResource*>(resource)) {
             if (imageResourceMakesImage(*image))
-                held.images.push_back({image->name(), stringProperty(*image, "Alias")});
+                held.images.push_back({image->name(), stringProperty(*image, "Alias"), image});
         } else if (dynamic_cast<Rend::FontResource*>(resource)) {
             held.fonts.insert(resource->name());
         } else if (dynamic_cast<Rend::GLSLResource*>(resource)) {
@@ -269,6 +276,7 @@ void holdRegistries(Holdings& held)
             if (!found)
                 continue;
             entry.names = {found->name, found->alias};
+            entry.image = found;
         } else if (auto* target = dynamic_cast<Rend::PBufferTexture*>(texture.get())) {
             const std::string name = stringField(*target, "renderTarget");
             if (name.empty())
@@ -277,7 +285,11 @@ void holdRegistries(Holdings& held)
             entry.names = {name};
         } else {
             entry.names = {texture->name()};
-            entry.internal = isA<Rend::InternalTexture>(texture.get());
+            if (auto* internal = dynamic_cast<Rend::InternalTexture*>(texture.get())) {
+                entry.internal = true;
+                entry.width = internal->width;
+                entry.height = internal->height;
+            }
         }
         held.textures.push_back(entry);
     }
@@ -296,6 +308,80 @@ const HeldTexture* findTexture(const Holdings& held, const std::string& name)
         if (std::find(texture.names.begin(), texture.names.end(), name) != texture.names.end())
             return &texture;
     return nullptr;
+}
+
+// The textures and programs the player would find, for the effects to
+// foresee their bounds. A picture's size is learnt by decoding it as the
+// player would, without filing it anywhere.
+class HeldFacts : public EFX::LimitFacts {
+public:
+    explicit HeldFacts(const Holdings& held) : held_(held) {}
+
+    bool hasTexture(const std::string& name) const override { return findTexture(held_, name) != nullptr; }
+
+    bool internalTextureSize(const std::string& name, int& width, int& height) const override
+    {
+        const HeldTexture* texture = findTexture(held_, name);
+        if (!texture || !texture->internal)
+            return false;
+        width = texture->width;
+        height = texture->height;
+        return true;
+    }
+
+    bool pictureSize(const std::string& name, int& width, int& height) const override
+    {
+        const HeldTexture* texture = findTexture(held_, name);
+        if (!texture || !texture->image || stringProperty(*texture->image->resource, "Type") != "2D")
+            return false;
+        const Img::ImageResource& resource = *texture->image->resource;
+        auto known = sizes_.find(&resource);
+        if (known == sizes_.end())
+            known = sizes_.emplace(&resource, decodedSize(resource)).first;
+        width = known->second.first;
+        height = known->second.second;
+        return width > 0 && height > 0;
+    }
+
+    bool hasProgram(const std::string& name) const override
+    {
+        return held_.glslPrograms.count(name) != 0 || held_.fragmentPrograms.count(name) != 0;
+    }
+
+private:
+    static std::pair<int, int> decodedSize(const Img::ImageResource& resource)
+    {
+        auto* format = dynamic_cast<Core::IntegerProperty*>(resource.find("Format").get());
+        for (const auto& loader : Img::ImageRegistry::instance().loaders()) {
+            if (!loader->canLoad(resource.name()))
+                continue;
+            try {
+                Ref<Img::Image> image = loader->load2D(resource, format ? format->value : 0);
+                if (auto* picture = dynamic_cast<Img::Image2D*>(image.get()))
+                    return {picture->width(), picture->height()};
+            } catch (const std::exception&) {
+                // A picture the player cannot decode makes no particles.
+            }
+            break; // the first loader that claims the name is the one used
+        }
+        return {0, 0};
+    }
+
+    const Holdings& held_;
+    mutable std::map<const Img::ImageResource*, std::pair<int, int>> sizes_;
+};
+
+// The notices of the bounds every node of an effect tree would raise.
+void foreseeTreeLimits(const std::string& body, const EFX::Node& node, const EFX::LimitFacts& facts,
+                       std::vector<std::string>& found)
+{
+    EFX::LimitNotices notices;
+    node.foreseeLimits(facts, notices);
+    for (const std::string& what : notices.texts())
+        found.push_back(EFX::describeLimit(body, node, what));
+    for (const Ref<Core::Node>& child : node.children())
+        if (auto* effect = dynamic_cast<const EFX::Node*>(child.get()))
+            foreseeTreeLimits(body, *effect, facts, found);
 }
 
 // Whether the scene's tree has a node of that name (the first one found,
@@ -539,6 +625,12 @@ PackageCheck::PackageCheck(Core::QXCFormat& package)
         for (const std::string& name : reference.names)
             reference.found = reference.found || isHeld(held, reference.kind, name, scenes[i]);
     }
+
+    const HeldFacts facts(held);
+    for (const Core::QXCFormat::Entry& entry : package.entries())
+        if (auto* track = dynamic_cast<EFX::TrackResource*>(entry.resource.get()))
+            if (track->track)
+                foreseeTreeLimits(entry.resource->name(), *track->track, facts, limits_);
 }
 
 std::vector<Reference> PackageCheck::missing() const
@@ -553,8 +645,11 @@ std::vector<Reference> PackageCheck::missing() const
 std::string PackageCheck::summary() const
 {
     const size_t count = missing().size();
-    return "check: " + std::to_string(references_.size()) + " references, " +
-           (count == 0 ? std::string("none") : std::to_string(count)) + " missing";
+    std::string text = "check: " + std::to_string(references_.size()) + " references, " +
+                       (count == 0 ? std::string("none") : std::to_string(count)) + " missing";
+    if (!limits_.empty())
+        text += "; " + std::to_string(limits_.size()) + (limits_.size() == 1 ? " limit warning" : " limit warnings");
+    return text;
 }
 
 int printCheck(const PackageCheck& check, std::FILE* out)
@@ -562,6 +657,8 @@ int printCheck(const PackageCheck& check, std::FILE* out)
     const std::vector<Reference> missing = check.missing();
     for (const Reference& reference : missing)
         std::fprintf(out, "%s\n", describeMissing(reference).c_str());
+    for (const std::string& limit : check.limits())
+        std::fprintf(out, "%s\n", limit.c_str());
     std::fprintf(out, "%s\n", check.summary().c_str());
     return missing.empty() ? 0 : 1;
 }

@@ -8,7 +8,8 @@
 // effect's texture or font, a model's mesh, a scene's camera, a particle
 // node's emitter... The player passes over such a name without a word (the
 // effect or node just draws nothing), so a typo is found here, before the
-// show is played.
+// show is played. Also finds the effects whose work a bound would cut
+// short (efx/LimitNotice.h).
 //
 // Works on the objects of a package as the tools read them (a data-mode
 // load, or the JSON reader): the resources, and the texture, shader and
@@ -66,13 +67,24 @@ public:
 
     const std::vector<Reference>& references() const { return references_; }
     std::vector<Reference> missing() const;
-    // "check: N references, none missing" or "check: N references, M missing".
+    // Where a bound on an effect's work would act, as the player says so
+    // when it draws the effect: "track.efx: Main/dust BitmapExplosionEffect:
+    // picture 8192x8192 has more pixels than 16777216; no particles".
+    // Counts the player evaluates as it draws are looked at at the node's
+    // start, at the keys of their envelopes and at its end, and the first
+    // that a bound cuts short is told, as the player tells the first.
+    const std::vector<std::string>& limits() const { return limits_; }
+    // "check: N references, none missing" or "check: N references, M
+    // missing", followed by "; K limit warnings" when there are any.
     std::string summary() const;
 
 private:
     std::vector<Reference> references_;
+    std::vector<std::string> limits_;
 };
 
-// Prints each missing name on a line of its own, then the summary. Returns
-// the exit status of a check: 1 when anything is missing, else 0.
+// Prints each missing name on a line of its own, then each limit warning,
+// then the summary. Returns the exit status of a check: 1 when anything is
+// missing, else 0. A bound that acts does not change it: the show plays,
+// only less than it asks.
 int printCheck(const PackageCheck& check, std::FILE* out);

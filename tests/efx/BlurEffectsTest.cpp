@@ -1,12 +1,15 @@
 #include "PostProcessFixture.h"
 #include "Tree.h"
 #include "efx/BlurEffects.h"
+#include "efx/ImageEffect.h"
+#include "efx/SplineBrushEffect.h"
 #include "rend/Registries.h"
 #include "rend/Renderer.h"
 #include <GL/glew.h>
 #include <climits>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 using namespace PostProcess;
 using Core::Vector2Value;
@@ -151,4 +154,64 @@ TEST_F(BlurEffects, MissingSourceOrNonInternalDestinationDrawsNothing)
     effect->draw(&renderer(), 0.0f);
     EXPECT_EQ(texel(readScreen(), kSize, 8, 8).r, 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A drawing mode that sets no blending of its own (23) blends with what was
+// last left in the blending: the zoom blurs' (SRC_ALPHA, ONE_MINUS_SRC_ALPHA)
+// after their passes, the spline brush's (ONE_MINUS_DST_ALPHA, DST_ALPHA),
+// else the (ONE, ZERO) an earlier drawing mode ended with. Half-transparent
+// white over the red the blur or brush leaves on the screen.
+TEST_F(BlurEffects, ModesThatSetNoBlendingBlendWithWhatTheBlurOrBrushLeft)
+{
+    const RGBA red = {255, 0, 0, 255};
+    addTexture("red", kSize, kSize, solid(kSize, kSize, red));
+    auto zoom = [&](Tree<EFX::TextureBlurEffect> effect, int radius) {
+        setVariable(*effect, "Source", std::string("red"));
+        setVariable(*effect, "Destination", std::string("target"));
+        setVariable(*effect, "Radius", radius);
+        effect->createResources();
+        effect->draw(&renderer(), 0.0f);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        RGBA expected;
+    } cases[] = {
+        {"a drawing mode alone", [] {}, {255, 255, 255, 255}},
+        {"radial blur", [&] { zoom(new EFX::RadialBlurEffect, 8); }, {255, 128, 128, 255}},
+        {"spiral blur", [&] { zoom(new EFX::SpiralBlurEffect, 8); }, {255, 128, 128, 255}},
+        {"radial blur without a pass", [&] { zoom(new EFX::RadialBlurEffect, 0); }, {255, 255, 255, 255}},
+        {"spline brush",
+         [&] {
+             Tree<EFX::SplineBrushEffect> brush(new EFX::SplineBrushEffect);
+             setVariable(*brush, "Texture", std::string("red"));
+             setVariable(*brush, "Brush", std::string("red"));
+             setVariable(*brush, "Dissolve", 0.0f); // the picture covers the screen, opaque
+             brush->createResources();
+             brush->draw(&renderer(), 0.0f);
+         },
+         red},
+    };
+    auto image = [](int mode, float alpha) {
+        Tree<EFX::ImageEffect> effect(new EFX::ImageEffect);
+        setVariable(*effect, "DrawMode", mode);
+        setVariable(*effect, "Width", 640);
+        setVariable(*effect, "Height", 480);
+        setVariable(*effect, "Color", Core::Vector4Value(1, 1, 1, alpha));
+        effect->createResources();
+        return effect;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GLTestContext::startFrame(renderer());
+        fillScreen(solid(kSize, kSize, red));
+        image(14, 1.0f)->draw(&renderer(), 0.0f); // (ZERO, ONE): leaves the red, ends a drawing mode
+        c.before();
+        image(23, 0.5f)->draw(&renderer(), 0.0f);
+        const RGBA got = texel(readScreen(), kSize, 20, 20);
+        EXPECT_EQ(got.r, c.expected.r);
+        EXPECT_NEAR(got.g, c.expected.g, 1);
+        EXPECT_NEAR(got.b, c.expected.b, 1);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
 }

@@ -1,6 +1,6 @@
 // The explosions: particles made from the picture's pixels whatever their
-// format, shards cut by planes, the counts a show's variables cannot blow
-// up, and the intact picture at "Explode" 0 in real pixels.
+// format, shards cut by planes, the counts they make, and the intact
+// picture at "Explode" 0 in real pixels.
 #include "Tree.h"
 #include "PostProcessFixture.h"
 #include "core/Random.h"
@@ -9,7 +9,6 @@
 #include "rend/Registries.h"
 #include "rend/Textures.h"
 #include <GL/glew.h>
-#include <climits>
 #include <cmath>
 #include <functional>
 
@@ -57,10 +56,10 @@ TEST(BitmapExplosion, TwoByTwoPictureGivesFourParticlesRowByRow)
     Tree<BitmapExplosionEffect> effect(new BitmapExplosionEffect);
     effect->makeParticles(*image("2x2", 2, 2, Img::kRGBA));
     const Math::Vector3 expected[] = {{-0.5f, -0.5f, -5}, {0, -0.5f, -5}, {-0.5f, 0, -5}, {0, 0, -5}};
-    ASSERT_EQ(effect->particles().size(), 4u);
+    ASSERT_EQ(effect->particleCount(), 4u);
     Core::seedRandom(5);
     for (size_t i = 0; i < 4; ++i) {
-        const ExplosionParticle& particle = effect->particles()[i];
+        const ExplosionParticle& particle = effect->particle(i);
         EXPECT_EQ(particle.rest, expected[i]) << i;
         EXPECT_EQ(particle.size, 1.0f);
         // Outwards from the picture's centre, sideways by two draws.
@@ -98,8 +97,8 @@ TEST(BitmapExplosion, ParticleColoursFollowThePictureFormat)
         picture->setPixel(0, 0, c.pixel);
         Tree<BitmapExplosionEffect> effect(new BitmapExplosionEffect);
         effect->makeParticles(*picture);
-        ASSERT_EQ(effect->particles().size(), 1u);
-        expectColor(effect->particles()[0].color, c.color);
+        ASSERT_EQ(effect->particleCount(), 1u);
+        expectColor(effect->particle(0).color, c.color);
     }
 }
 
@@ -114,10 +113,10 @@ TEST(BitmapExplosion, SpritesFaceTheViewAroundTheirFlightPosition)
     frame.explode = 1.5f;
     frame.right = {0, 1, 0};
     frame.up = {-1, 0, 0};
-    effect->prepareSprites(frame);
+    effect->prepareSprites(frame, 0, 4);
     ASSERT_EQ(effect->spriteCorners().size(), 4u * 12);
     for (size_t i = 0; i < 4; ++i) {
-        const ExplosionParticle& particle = effect->particles()[i];
+        const ExplosionParticle& particle = effect->particle(i);
         const Math::Vector3 centre = Math::Vector3(particle.rest.x * 2, particle.rest.y * 0.5f, particle.rest.z) +
                                      particle.direction * 1.5f;
         const Math::Vector3 r = frame.right * particle.size, u = frame.up * particle.size;
@@ -140,7 +139,7 @@ TEST(BitmapExplosion, ParticleCounts)
         size_t particles;
     } cases[] = {
         {"16 x 8 picture", 16, 8, true, 128},
-        {"over the cap", 1025, 1024, true, 0},
+        {"over the bound", 4097, 4096, true, 0},
         {"not an image texture", 4, 4, false, 0},
     };
     for (const Case& c : cases) {
@@ -157,9 +156,9 @@ TEST(BitmapExplosion, ParticleCounts)
         setVariable(*effect, "Texture", std::string("picture"));
         effect->createResources();
         effect->createResources();
-        EXPECT_EQ(effect->particles().size(), c.particles);
+        EXPECT_EQ(effect->particleCount(), c.particles);
         effect->destroyResources();
-        EXPECT_TRUE(effect->particles().empty());
+        EXPECT_EQ(effect->particleCount(), 0u);
     }
     Rend::TextureRegistry::instance().clear();
 }
@@ -275,8 +274,8 @@ TEST(KnifeExplosion, NoKnifeLeavesTheSquareOneKnifeCutsItTopToBottom)
     }
 }
 
-// A show's variables cannot make the cutting endless, and loading twice
-// cuts once.
+// Loading twice cuts once, and no knife or fewer leaves the square (the
+// bound on many knives is in EffectLimitsTest).
 TEST(KnifeExplosion, ShardCounts)
 {
     Ref<Rend::InternalTexture> picture(new Rend::InternalTexture);
@@ -286,7 +285,7 @@ TEST(KnifeExplosion, ShardCounts)
         int knives;
         size_t atLeast, atMost;
     } cases[] = {
-        {0, 1, 1}, {-7, 1, 1}, {1, 2, 2}, {2, 3, 4}, {INT_MAX, 1000, 10000},
+        {0, 1, 1}, {-7, 1, 1}, {1, 2, 2}, {2, 3, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.knives);

@@ -302,25 +302,28 @@ TEST_F(ShaderEffects, GlowRunsItsFirstPassWithMultiplyAndColour)
     });
 }
 
-TEST_F(ShaderEffects, HugeIterationCountsAreHeldAtTheLimit)
+// Every iteration a show asks for runs, far past what a blur needs: 100 in
+// one draw are 50 and 50 more from the result. A factor below 1 darkens the
+// grey by about 1% a pass, so a draw that stopped short would show it.
+TEST_F(ShaderEffects, EveryIterationRuns)
 {
     constexpr int size = 16;
-    Texels dot = solid(size, size, {0, 0, 0, 255});
-    setTexel(dot, size, 8, 8, {255, 255, 255, 255});
-    addTexture("dot", size, size, dot);
-    Ref<Rend::InternalTexture> target = addTexture("target", size, size, dot);
+    addTexture("grey", size, size, solid(size, size, {255, 255, 255, 255}));
+    Ref<Rend::InternalTexture> target = addTexture("target", size, size, solid(size, size, {0, 0, 0, 255}));
     addProgram("blur.glsl");
-    auto blurWith = [&](int iterations) {
+    auto blur = [&](const char* source, int iterations) {
         Tree<EFX::BlurEffect> effect(new EFX::BlurEffect);
-        setVariable(*effect, "Source", std::string("dot"));
+        setVariable(*effect, "Source", std::string(source));
         setVariable(*effect, "Destination", std::string("target"));
+        setVariable(*effect, "Factor", 0.99f);
         setVariable(*effect, "Iterations", iterations);
         drawOnce(*effect);
         return readTexture(*target, size, size);
     };
-    const Texels limit = blurWith(EFX::SeparableFilterEffect::kMaxIterations);
-    EXPECT_NE(limit, blurWith(2));
-    EXPECT_EQ(blurWith(0x7fffffff), limit);
+    const Texels hundred = blur("grey", 100);
+    EXPECT_NE(hundred, blur("grey", 64));
+    blur("grey", 50);
+    EXPECT_EQ(blur("target", 50), hundred);
 }
 
 TEST_F(ShaderEffects, TwoPassModeDrawsTheQuadTwiceThroughTheProgram)

@@ -1,3 +1,4 @@
+#include "ImageFiles.h"
 #include "RunTool.h"
 #include "TestFiles.h"
 #include "sg/MeshGeometry.h"
@@ -210,5 +211,75 @@ TEST(PackageCheck, ExampleShowHasNothingMissing)
     EXPECT_NE(checked.out.find(" references, none missing\n"), std::string::npos) << checked.out;
     auto dumped = runTool("zorvo-dump", shellQuote(folder + "/demo.qxz") + " --check");
     EXPECT_EQ(dumped.status, 0) << dumped.out << dumped.err;
+    EXPECT_EQ(dumped.out, checked.out);
+}
+
+// Effects whose work a bound of the player would cut short give a warning
+// each, with the text the player prints when it draws them, from the JSON
+// text, from the package and on every pack; the show still passes. A count
+// the player evaluates as it draws is looked at at the node's start, at its
+// envelope's keys within the node's span and at its end, and the first
+// value that a bound cuts short is told, once.
+TEST(PackageCheck, BoundsThatWouldActAreWarnedAbout)
+{
+    const char* const show = R"({"resources": [
+  {"class": "ImageResource", "name": "big.png", "data": {"file": "big.png"}, "properties": [
+    {"class": "StringProperty", "name": "Type", "value": "2D"}, {"class": "IntegerProperty", "name": "Format", "value": 4},
+    {"class": "StringProperty", "name": "Alias", "value": "big"}]},
+  {"class": "FragmentProgramResource", "name": "blur.fp"},
+  {"class": "RendResource", "textures": [
+    {"class": "TextureImage", "image": "big"},
+    {"class": "InternalTexture", "name": "blurred", "width": 64, "height": 64}]},
+  {"class": "TrackResource", "track": {"class": "Track", "name": "track", "endTime": 10, "children": [
+    {"class": "Sequence", "name": "Main", "endTime": 10, "children": [
+      {"class": "BitmapExplosionEffect", "name": "dust", "endTime": 10, "variables": {"Texture": "big"}},
+      {"class": "KnifeExplosionEffect", "name": "shards", "endTime": 10, "variables": {"Texture": "big", "Knives": 1000}},
+      {"class": "TentacleEffect", "name": "arm", "endTime": 10,
+       "variables": {"Num. Joints": 3000, "Num. Iterations": 1000}},
+      {"class": "BlurEffect", "name": "soft", "startTime": 1, "endTime": 4, "variables": {
+        "Source": "big", "Destination": "blurred", "Iterations": {"envelope": {"class": "Envelope", "keys": [
+          {"time": 0, "value": 4, "shape": "stepped"}, {"time": 2, "value": 9000, "shape": "stepped"},
+          {"time": 2.5, "value": 4, "shape": "stepped"}, {"time": 3, "value": 20000, "shape": "stepped"},
+          {"time": 5, "value": 30000, "shape": "stepped"}]}}}},
+      {"class": "CreationQuadsEffect", "name": "burst", "endTime": 10,
+       "variables": {"Texture": "big", "Frequency": 1000000}},
+      {"class": "TentacleEffect", "name": "calm", "endTime": 10,
+       "variables": {"Num. Joints": 300, "Num. Iterations": 400}}]}]}}
+]})";
+    TestFiles::TempDir dir;
+    ImageFiles::PngPicture grey;
+    grey.width = 4097;
+    grey.height = 4096;
+    grey.colorType = 0;
+    grey.rows.assign(size_t(4097) * 4096, 0);
+    TestFiles::writeFile(dir.file("big.png"), ImageFiles::encodePng(grey));
+    TestFiles::writeFile(dir.file("show.json"), show);
+    const std::string json = shellQuote(dir.file("show.json")), package = shellQuote(dir.file("show.qxz"));
+    const std::vector<std::string> lines = {
+        "track.efx: Main/dust BitmapExplosionEffect: picture 4097x4096 has more pixels than 16777216; no particles",
+        "track.efx: Main/shards KnifeExplosionEffect: Knives 1000 is more than 512; 512 cuts",
+        "track.efx: Main/arm TentacleEffect: Num. Iterations 1000 of 3000 joints is more than 134217728 joint "
+        "moves a frame; 29 iterations",
+        "track.efx: Main/soft BlurEffect: Iterations 9000 of a 64x64 destination is more than 1073741824 pixels "
+        "of passes a frame; 8192 iterations",
+        "track.efx: Main/burst CreationQuadsEffect: Frequency 1e+06 over 10 s makes 1e+07 elements, more than "
+        "4194304; 4194304 spread over the span",
+    };
+    std::string listed, warned;
+    for (const std::string& line : lines) {
+        listed += line + "\n";
+        warned += "zorvo-pack: warning: " + line + "\n";
+    }
+
+    auto checked = runTool("zorvo-pack", json + " --check");
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    EXPECT_EQ(checked.out, listed + "check: 7 references, none missing; 5 limit warnings\n");
+
+    auto packed = runTool("zorvo-pack", json + " -o " + package);
+    EXPECT_EQ(packed.status, 0) << packed.err;
+    EXPECT_EQ(packed.err, warned);
+
+    auto dumped = runTool("zorvo-dump", package + " --check");
+    EXPECT_EQ(dumped.status, 0) << dumped.err;
     EXPECT_EQ(dumped.out, checked.out);
 }

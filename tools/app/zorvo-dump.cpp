@@ -10,7 +10,8 @@
 //   zorvo-dump PACKAGE --meshes
 //       one line per mesh: name, vertices, faces, parts, flags, bounds
 //   zorvo-dump PACKAGE --check
-//       one line per name the show refers to that the package does not hold
+//       one line per name the show refers to that the package does not hold,
+//       and per effect whose work a bound of the player would cut short
 #include "tools/JsonFields.h"
 #include "core/QXCFormat.h"
 #include "efx/TrackResource.h"
@@ -52,7 +53,9 @@ void usage(FILE* to)
                  "             standard error, and the exit status is 1\n"
                  "  --check    print each name the show refers to (texture, font, mesh, camera,\n"
                  "             ...) that the package does not hold, with who refers to it and\n"
-                 "             where; the exit status is 1 when any is missing\n");
+                 "             where, and each effect whose work a bound of the player would\n"
+                 "             cut short (a warning only); the exit status is 1 when any name\n"
+                 "             is missing\n");
 }
 
 // Reads every object as data: nothing is decoded, registered or drawn.

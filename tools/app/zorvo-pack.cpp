@@ -3,11 +3,12 @@
 //   zorvo-pack show.json -o OUT.qxc    plain package
 //   zorvo-pack show.json -o OUT.qxz    gzip package (any output name containing ".qxz")
 //   zorvo-pack show.json --check       list the names the show refers to that it
-//                                      does not hold; writes nothing
+//                                      does not hold, and the effects whose work
+//                                      a bound would cut short; writes nothing
 //
-// Every pack runs the same check and warns about each missing name on
-// standard error, but still writes the package: a typo shows before the
-// show is played, and a show under construction can still be packed.
+// Every pack runs the same check and warns about each missing name and each
+// bound on standard error, but still writes the package: a typo shows before
+// the show is played, and a show under construction can still be packed.
 //
 // Byte blocks ({"file": name}) are read relative to the JSON file's directory
 // and must lie inside it, links followed, unless --allow-outside is given: a
@@ -34,9 +35,10 @@ void usage(FILE* to)
                  "  builds a package from its JSON form; an output name containing\n"
                  "  \".qxz\" is written gzip-compressed. Names the show refers to that\n"
                  "  it does not hold (textures, fonts, meshes, ...) are warned about\n"
-                 "  on standard error; the package is written all the same\n"
-                 "  --check    only lists those names, one per line, and writes nothing;\n"
-                 "             the exit status is 1 when any is missing\n"
+                 "  on standard error, and so are effects whose work a bound of the\n"
+                 "  player would cut short; the package is written all the same\n"
+                 "  --check    only lists those names and bounds, one per line, and writes\n"
+                 "             nothing; the exit status is 1 when any name is missing\n"
                  "  files named in the show must lie inside SHOW.json's folder (links\n"
                  "  followed); --allow-outside lets them come from anywhere. Only\n"
                  "  regular files are read.\n");
@@ -73,8 +75,11 @@ int pack(const std::string& showPath, const std::string& outPath, Core::FileReac
     std::ostringstream bytes;
     format->write(bytes);
     writePackage(bytes.str(), outPath);
-    for (const Reference& reference : PackageCheck(*format).missing())
+    const PackageCheck check(*format);
+    for (const Reference& reference : check.missing())
         std::fprintf(stderr, "zorvo-pack: warning: %s\n", describeMissing(reference).c_str());
+    for (const std::string& limit : check.limits())
+        std::fprintf(stderr, "zorvo-pack: warning: %s\n", limit.c_str());
     return 0;
 }
 
