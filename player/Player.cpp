@@ -1,5 +1,9 @@
 #include "player/Player.h"
-#include "player/ShowWatcher.h"
+#include "player/BenchmarkMode.h"
+#include "player/CaptureMode.h"
+#include "player/LoadReportMode.h"
+#include "player/RehearsalMode.h"
+#include "player/WatchMode.h"
 #include "efx/AllClasses.h"
 #include "efx/LimitNotice.h"
 #include "core/CreatorRegistry.h"
@@ -18,26 +22,15 @@
 #include <GL/glew.h>
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace {
 constexpr int kEscape = 27;
-// How often --watch looks at the show's files: often enough that a save
-// shows within a fraction of a second, seldom enough to cost nothing.
-constexpr double kPollSeconds = 0.2;
-
-// Wall-clock seconds, for measuring parts of a frame.
-double secondsNow()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 } // namespace
 
 namespace {
@@ -137,7 +130,10 @@ void ReadProgress::drawLoadingScreen(float fraction)
     glFlush();
 }
 
-Player::Player(const PlayerOptions& options) : options_(options)
+Player::Player(const PlayerOptions& options)
+    : options_(options),
+      // A capture or benchmark renders off-line, on the frame clock.
+      clock_(!options.capture.empty() || options.benchmark ? FrameClock::offline(options.fps) : FrameClock())
 {
     displaySettings.title = "Player";
     displaySettings.width = options.width;
@@ -148,21 +144,53 @@ Player::Player(const PlayerOptions& options) : options_(options)
     displaySettings.display = options.display;
     displaySettings.vsync = options.vsync;
     setPictureAspect(options.aspectWidth, options.aspectHeight);
-    if (options.verbose)
-        loadReport_ = std::make_unique<LoadReport>();
-    if (offline()) {
+    if (clock_.offline()) {
         // A capture or benchmark renders at its own pace into an unseen window.
         displaySettings.fullscreen = false;
         displaySettings.hidden = true;
+    }
+    makeModes();
+}
+
+void Player::makeModes()
+{
+    // The order is the order of the calls: the load report charges the start
+    // of the show after a capture has decoded the music and prints after the
+    // first frame is captured; the watch's error is drawn under the
+    // rehearsal's overlay.
+    if (!options_.capture.empty())
+        modes_.push_back(std::make_unique<CaptureMode>(options_, *this, clock_));
+    if (options_.benchmark)
+        modes_.push_back(std::make_unique<BenchmarkMode>(options_.fps, options_.benchmarkJson));
+    if (options_.watch) {
+        auto watch = std::make_unique<WatchMode>(options_.package, *this,
+                                                 [this](const std::string& package) { reloadShow(package); });
+        watch_ = watch.get();
+        modes_.push_back(std::move(watch));
+    }
+    if (options_.rehearse) {
+        auto rehearsal = std::make_unique<RehearsalMode>(*this);
+        rehearsal_ = rehearsal.get();
+        modes_.push_back(std::move(rehearsal));
+    }
+    if (options_.verbose) {
+        auto report = std::make_unique<LoadReportMode>(options_.capture.empty()
+                                                           ? "starting the music"
+                                                           : "starting the capture (decoding the music)");
+        loadReport_ = &report->report();
+        modes_.push_back(std::move(report));
     }
 }
 
 Player::~Player()
 {
     // A fatal error can leave the show loaded. It goes now, while the GL
-    // context exists, and a capture is dropped unfinished.
-    capture_.reset();
-    frameReader_.reset();
+    // context exists, and the modes are dropped unfinished: a capture is
+    // abandoned, a benchmark not reported.
+    watch_ = nullptr;
+    rehearsal_ = nullptr;
+    loadReport_ = nullptr;
+    modes_.clear();
     if (window())
         shutdown();
 }
@@ -185,24 +213,23 @@ void Player::load()
 
     // A capture or benchmark renders off-line and never plays a sound: it
     // opens no device.
-    if (!offline())
+    if (!clock_.offline())
         Audio::initAudio();
     setClearColor(0, 0, 0, 1);
     if (loadReport_) {
         loadReport_->charge("starting up (window, classes, audio)");
-        loadReport_->audio(!offline() ? Audio::outputDescription()
-                                      : "none: a capture or benchmark renders off-line and plays no sound");
+        loadReport_->audio(!clock_.offline() ? Audio::outputDescription()
+                                             : "none: a capture or benchmark renders off-line and plays no sound");
     }
 
     Ref<Core::QXCFormat> format(new Core::QXCFormat);
-    format->setProgress(new ReadProgress(format.get(), loadReport_.get()), nullptr);
-    const std::string package = options_.watch ? options_.package : choosePackage(options_.package);
+    format->setProgress(new ReadProgress(format.get(), loadReport_), nullptr);
+    const std::string package = watch_ ? options_.package : choosePackage(options_.package);
     const auto readStarted = std::chrono::steady_clock::now();
-    if (options_.watch) {
+    if (watch_) {
         // The first packing has no good show to fall back on: its error ends
         // the player like a broken package would.
-        watcher_ = std::make_unique<ShowWatcher>(options_.package);
-        goodPackage_ = watcher_->pack();
+        goodPackage_ = watch_->pack();
         std::istringstream bytes(goodPackage_);
         format->read(bytes);
     } else {
@@ -225,19 +252,9 @@ void Player::load()
         chooseSpan();
         Audio::seekMusic(playStart_);
     }
-    if (track_ && options_.rehearse)
-        rehearsal_ = std::make_unique<Rehearsal>(*track_, playStart_, playEnd_);
-    if (!options_.capture.empty())
-        startCapture(Audio::findMusic(format->entries()));
-    if (options_.benchmark) {
-        Audio::setMusicClock(playStart_);
-        benchmark_ = std::make_unique<FrameStats>(options_.fps);
-        if (track_)
-            benchmark_->reserve(static_cast<size_t>(std::ceil((playEnd_ - playStart_) * options_.fps)) + 1);
-        benchmarkBegan_ = secondsNow();
-    }
-    if (loadReport_)
-        loadReport_->charge(options_.capture.empty() ? "starting the music" : "starting the capture (decoding the music)");
+    clock_.start();
+    for (const auto& mode : modes_)
+        mode->showStarted(show());
 }
 
 void Player::startEngine()
@@ -270,44 +287,35 @@ void Player::takeShow(const Core::QXCFormat& format)
     }
 }
 
-void Player::pollShow()
+const Rehearsal* Player::rehearsal() const
 {
-    if (!watcher_)
-        return;
-    const auto started = std::chrono::steady_clock::now();
-    std::optional<std::string> package = watcher_->poll();
-    const double packSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (!package) {
-        if (!watcher_->error().empty())
-            showError(watcher_->error());
-        return;
-    }
-    try {
-        reloadShow(*package);
-    } catch (const std::exception& failure) {
-        showError(failure.what());
-        return;
-    }
-    lastReloadSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    showError("");
-    std::fprintf(stderr, "zorvo: reloaded %s in %.0f ms (packing %.0f ms)\n", watcher_->showPath().c_str(),
-                 lastReloadSeconds_ * 1000, packSeconds * 1000);
+    return rehearsal_ ? rehearsal_->rehearsal() : nullptr;
 }
 
-void Player::showError(const std::string& text)
+void Player::pollShow()
 {
-    // Said once on the terminal, and kept on screen until fixed.
-    if (!text.empty() && text != errorOverlay_.text())
-        std::fprintf(stderr, "zorvo: %s\n", text.c_str());
-    errorOverlay_.setText(text);
+    if (watch_)
+        watch_->poll();
+}
+
+const std::string& Player::showError() const
+{
+    static const std::string none;
+    return watch_ ? watch_->error() : none;
+}
+
+double Player::lastReloadSeconds() const
+{
+    return watch_ ? watch_->lastReloadSeconds() : 0;
 }
 
 void Player::reloadShow(const std::string& package)
 {
     // The show's time now, kept across the reload. The music goes on
     // playing meanwhile unless it changed.
-    const float t = Audio::musicPosition();
-    rehearsal_.reset(); // it holds the old track
+    const float t = clock_.time();
+    for (const auto& mode : modes_)
+        mode->showReleased();
     std::string failure;
     try {
         readPackage(package, t);
@@ -319,8 +327,8 @@ void Player::reloadShow(const std::string& package)
     }
     if (track_)
         chooseSpan();
-    if (track_ && options_.rehearse)
-        rehearsal_ = std::make_unique<Rehearsal>(*track_, playStart_, playEnd_);
+    for (const auto& mode : modes_)
+        mode->showReplaced(show());
     if (!failure.empty())
         throw std::runtime_error(failure);
 }
@@ -341,7 +349,7 @@ void Player::readPackage(const std::string& package, float musicTime)
         format->read(bytes);
     } catch (const std::exception& failure) {
         // Entries are added once read whole: the next one is the culprit.
-        throw std::runtime_error(watcher_->placeOfResource(package, format->entries().size()) + ": " +
+        throw std::runtime_error(watch_->watcher().placeOfResource(package, format->entries().size()) + ": " +
                                  failure.what());
     }
     takeShow(*format);
@@ -365,6 +373,7 @@ void Player::chooseSpan()
 {
     playStart_ = options_.start ? static_cast<float>(*options_.start) : track_->startTime;
     playEnd_ = options_.end ? std::min(static_cast<float>(*options_.end), track_->endTime) : track_->endTime;
+    clock_.setStart(playStart_);
     // Asked for by the user, so said plainly rather than playing nothing.
     char text[160] = "";
     if (options_.start && playStart_ >= track_->endTime)
@@ -376,119 +385,22 @@ void Player::chooseSpan()
         throw std::runtime_error(text);
 }
 
-void Player::startCapture(const Ref<Core::Resource>& music)
-{
-    std::vector<uint8_t> musicBytes = music ? music->dataBlock() : std::vector<uint8_t>();
-    VideoEncoding encoding;
-    if (!options_.preset.empty())
-        encoding.preset = options_.preset;
-    encoding.crf = options_.crf;
-    const int width = windowWidth(), height = windowHeight();
-    capture_ = std::make_unique<FrameWriter>(
-        makeFrameSink(options_.capture, width, height, options_.fps, musicBytes, playStart_, encoding), width, height);
-    frameReader_ = std::make_unique<FrameReader>(width, height);
-    Audio::setMusicClock(playStart_);
-    capturedFrames_ = 0;
-    captureBegan_ = elapsedTime();
-    const int total = track_ ? static_cast<int>(std::ceil((playEnd_ - playStart_) * options_.fps)) : 0;
-    progress_ = std::make_unique<CaptureProgress>(stderr, isatty(fileno(stderr)) != 0, std::max(total, 0));
-}
-
-void Player::captureFrame()
-{
-    // The frame read now reaches the writer a few frames later, once the GL
-    // has finished it; the writer stores it on its own thread.
-    // The video shows what the window shows, also when the frame ends with
-    // a render target still drawing.
-    frameReader_->read(
-        [this](const uint8_t* pixels, size_t bytes) {
-            FrameQueue::Frame& frame = capture_->take();
-            std::copy(pixels, pixels + bytes, frame.begin());
-            capture_->submit();
-        },
-        drawingFramebuffer());
-    ++capturedFrames_;
-    progress_->frameDone(capturedFrames_, elapsedTime() - captureBegan_);
-}
-
 void Player::unload()
 {
-    // A capture that cannot be completed is a fatal error, reported once the
-    // show is gone.
-    std::exception_ptr captureFailure;
-    if (capture_) {
+    // A mode that cannot finish (a capture that cannot be completed) is a
+    // fatal error, reported once the show is gone.
+    std::exception_ptr failure;
+    for (const auto& mode : modes_) {
         try {
-            finishCapture();
+            mode->finish(show());
         } catch (...) {
-            captureFailure = std::current_exception();
-        }
-    }
-    if (benchmark_) {
-        try {
-            finishBenchmark();
-        } catch (...) {
-            captureFailure = std::current_exception();
+            failure = std::current_exception();
         }
     }
     Audio::shutdownAudio();
     releaseShow();
-    if (captureFailure)
-        std::rethrow_exception(captureFailure);
-}
-
-void Player::finishCapture()
-{
-    std::unique_ptr<FrameWriter> writer = std::move(capture_);
-    std::unique_ptr<FrameReader> reader = std::move(frameReader_);
-    // The last frames are still in the reader's pixel buffers.
-    reader->drain([&writer](const uint8_t* pixels, size_t bytes) {
-        FrameQueue::Frame& frame = writer->take();
-        std::copy(pixels, pixels + bytes, frame.begin());
-        writer->submit();
-    });
-    progress_->finish();
-    std::fprintf(stderr, "captured %d frames into %s\n", capturedFrames_, options_.capture.c_str());
-    writer->finish();
-}
-
-namespace {
-
-// The names and classes of the effects drawn at `time`, in drawing order.
-std::string describeActiveEffects(const Core::Node& node, float time)
-{
-    std::string text;
-    for (const Ref<Core::Node>& child : node.children()) {
-        const auto* effect = dynamic_cast<const EFX::Node*>(child.get());
-        if (!effect || !effect->isActiveAt(time))
-            continue;
-        if (!text.empty())
-            text += ", ";
-        text += (effect->name().empty() ? "(unnamed)" : effect->name()) + " (" +
-                CreatorRegistry::instance().nameOf(*effect) + ")";
-        const std::string inner = describeActiveEffects(*effect, time);
-        if (!inner.empty())
-            text += ", " + inner;
-    }
-    return text;
-}
-
-} // namespace
-
-void Player::finishBenchmark()
-{
-    std::unique_ptr<FrameStats> stats = std::move(benchmark_);
-    const double wall = secondsNow() - benchmarkBegan_;
-    std::vector<std::string> active;
-    for (const FrameSample& sample : stats->slowest(FrameStats::kSlowestShown))
-        active.push_back(track_ ? describeActiveEffects(*track_, sample.showTime) : std::string());
-    std::fputs(stats->report(active, wall).c_str(), stdout);
-    std::fflush(stdout);
-    if (options_.benchmarkJson.empty())
-        return;
-    std::ofstream json(options_.benchmarkJson, std::ios::binary);
-    json << stats->json(active, wall);
-    if (!json.flush())
-        throw std::runtime_error("unable to write " + options_.benchmarkJson);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void Player::releaseShow()
@@ -511,24 +423,18 @@ void Player::releaseShow()
 
 void Player::update(float)
 {
-    const double updateBegan = benchmark_ ? secondsNow() : 0;
-    if (capture_)
-        Audio::setMusicClock(playStart_ + static_cast<double>(capturedFrames_) / options_.fps);
-    if (benchmark_)
-        Audio::setMusicClock(playStart_ + static_cast<double>(benchmark_->frames()) / options_.fps);
-    if (watcher_ && elapsedTime() - lastPoll_ >= kPollSeconds) {
-        lastPoll_ = elapsedTime();
-        pollShow();
-    }
+    clock_.frameBegins();
+    for (const auto& mode : modes_)
+        mode->frameBegins();
     Audio::updateAudio();
     if (!track_) {
         quit();
         return;
     }
-    const float t = Audio::musicPosition();
+    const float t = clock_.time();
     track_->updateTree(t);
-    if (benchmark_)
-        frameUpdateSeconds_ = secondsNow() - updateBegan;
+    for (const auto& mode : modes_)
+        mode->frameUpdated();
     if (playEnd_ <= t)
         endReached();
 }
@@ -543,63 +449,37 @@ void Player::endReached()
 
 double Player::frameTime()
 {
-    if (capture_ || benchmark_)
-        return 1.0 / options_.fps;
-    return ApplicationAdapter::frameTime();
+    return clock_.frameSeconds(ApplicationAdapter::frameTime());
 }
 
 void Player::draw()
 {
-    const double drawBegan = benchmark_ ? secondsNow() : 0;
     setClearColor(0, 0, 0, 1);
     setClearAccum(0, 0, 0, 1);
     setClearDepth(1);
     setClearStencil(0);
-    clearBuffers(7);
+    clearBuffers(Rend::kClearFrame);
     resetViewport();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    stateMask = 0x3fff;
+    stateMask = Rend::kAllStates;
     resetStates();
 
-    const float t = Audio::musicPosition();
+    const float t = clock_.time();
     if (track_)
         track_->drawTree(this, t);
     blackenBars();
     if (font_)
         drawGLError(*font_, glErrors());
-    errorOverlay_.draw(windowWidth(), windowHeight());
-    if (rehearsal_) {
-        rehearsal_->frameDone(frameTime());
-        if (font_)
-            rehearsal_->draw(*font_, t);
-    }
+    for (const auto& mode : modes_)
+        mode->drawOverlay(font_.get(), t);
     // The next frame's clear writes depth only with depth writes on.
     glDepthMask(GL_TRUE);
-    if (capture_)
-        captureFrame();
-    if (benchmark_)
-        measureFrame(t, drawBegan);
-    if (loadReport_) {
-        loadReport_->printAtFirstFrame(stderr);
-        loadReport_.reset();
-    }
-}
-
-void Player::measureFrame(float showTime, double drawBegan)
-{
-    FrameSample sample;
-    sample.showTime = showTime;
-    sample.update = frameUpdateSeconds_;
-    const double drawn = secondsNow();
-    sample.draw = drawn - drawBegan;
-    // The GL may still be drawing what it was given: the frame is done only
-    // when it has finished.
-    glFinish();
-    sample.finish = secondsNow() - drawn;
-    benchmark_->add(sample);
+    clock_.frameDrawn();
+    for (const auto& mode : modes_)
+        mode->frameDrawn(t);
 }
 
 void Player::blackenBars()
@@ -648,12 +528,13 @@ void Player::keyReleased(int key)
 void Player::keyStroke(const Rend::KeyStroke& stroke)
 {
     if (stroke.alt && stroke.code == '\r') {
-        if (!offline())
+        if (!clock_.offline())
             toggleFullscreen();
         return;
     }
-    if (rehearsal_)
-        rehearsal_->keyStroke(stroke, font_.get());
+    for (const auto& mode : modes_)
+        if (mode->keyStroke(stroke, font_.get()))
+            return;
 }
 
 void Player::resized(int width, int height)

@@ -23,7 +23,7 @@ Renderer::Renderer()
     defaultStates_[kTextureState] = Ref<State>(new TextureState);
     defaultStates_[kZBufferState] = Ref<State>(new ZBufferState);
     // The default program state stays empty.
-    stateMask = 0x3fff;
+    stateMask = kAllStates;
     currentRenderer = this;
 }
 
@@ -98,10 +98,10 @@ void Renderer::setClearAccum(float r, float g, float b, float a)
 void Renderer::clearBuffers(int mask)
 {
     GLbitfield bits = 0;
-    if (mask & 1) bits |= GL_COLOR_BUFFER_BIT;
-    if (mask & 2) bits |= GL_DEPTH_BUFFER_BIT;
-    if (mask & 4) bits |= GL_STENCIL_BUFFER_BIT;
-    if (mask & 8) bits |= GL_ACCUM_BUFFER_BIT;
+    if (mask & kClearColor) bits |= GL_COLOR_BUFFER_BIT;
+    if (mask & kClearDepth) bits |= GL_DEPTH_BUFFER_BIT;
+    if (mask & kClearStencil) bits |= GL_STENCIL_BUFFER_BIT;
+    if (mask & kClearAccum) bits |= GL_ACCUM_BUFFER_BIT;
     glClear(bits);
 }
 

@@ -36,6 +36,21 @@ struct DisplaySettings {
 constexpr int kMaxTextureUnits = 8;
 constexpr int kMaxLights = 32;
 
+// The bits of Renderer::clearBuffers' mask.
+enum ClearBuffer : int {
+    kClearColor = 1,
+    kClearDepth = 2,
+    kClearStencil = 4,
+    kClearAccum = 8,
+    // Colour, depth and stencil: the buffers a frame draws into.
+    kClearFrame = kClearColor | kClearDepth | kClearStencil,
+};
+
+// Renderer::stateMask allowing every state kind: all of its 14 bits, the
+// StateKind bits and the spare ones above them (a program state answers to
+// bit 12 as well as to its own).
+constexpr uint32_t kAllStates = 0x3fff;
+
 // The rendering context and the application object in one. The virtual
 // interface has a platform half (window, GL context, events, swap, timer,
 // supplied by the platform class) and an application half (load, update,
@@ -93,7 +108,7 @@ public:
     void setClearDepth(float depth);
     void setClearStencil(int stencil);
     void setClearAccum(float r, float g, float b, float a);
-    // Bits: 1 colour, 2 depth, 4 stencil, 8 accumulation; higher bits ignored.
+    // Clears the buffers of `mask`, ClearBuffer bits; higher bits are ignored.
     void clearBuffers(int mask);
     const float* clearColor() const { return clearColor_; }
     const float* clearAccum() const { return clearAccum_; }
@@ -225,7 +240,7 @@ public:
     void releaseShowObjects();
 
     // One bit per state kind (StateKind); a clear bit is never applied.
-    uint32_t stateMask = 0x3fff;
+    uint32_t stateMask = kAllStates;
     // Usable texture units, 1 to 8; set by run().
     int32_t textureUnits = 1;
     DisplaySettings displaySettings;

@@ -16,7 +16,7 @@ public:
     {
         setClearColor(0.5f + 0.5f * std::sin(time_), 0.5f + 0.5f * std::sin(time_ * 1.3f + 2.0f),
                       0.5f + 0.5f * std::sin(time_ * 0.7f + 4.0f), 1.0f);
-        clearBuffers(7);
+        clearBuffers(Rend::kClearFrame);
     }
 
     void keyReleased(int key) override

@@ -135,7 +135,10 @@ TEST_F(ShowWatching, AFileThatIsMissingIsWatchedUntilItComes)
 // The player in watch mode, in a hidden window, with a hook after each draw.
 class WatchingPlayer : public Player {
 public:
-    explicit WatchingPlayer(const std::string& show) : Player(options(show)) { displaySettings.hidden = true; }
+    explicit WatchingPlayer(const std::string& show, bool rehearse = false) : Player(options(show, rehearse))
+    {
+        displaySettings.hidden = true;
+    }
 
     void draw() override
     {
@@ -151,11 +154,12 @@ public:
     std::function<void()> afterDraw;
 
 private:
-    static PlayerOptions options(const std::string& show)
+    static PlayerOptions options(const std::string& show, bool rehearse)
     {
         PlayerOptions o;
         o.package = show;
         o.watch = true;
+        o.rehearse = rehearse;
         o.fullscreen = false;
         o.width = kWidth;
         o.height = kHeight;
@@ -286,6 +290,58 @@ TEST_F(LiveReload, ABrokenEditKeepsTheLastGoodShowAndSaysWhere)
         EXPECT_FALSE(isColour(band, 0, 255, 0)) << "the error band over it";
         EXPECT_NE(error.find(c.place), std::string::npos) << error;
     }
+}
+
+// With --rehearse, the rehearsal keys go with the show read again: its
+// bar is four beats of the new "BPM" and its overlay names the new effects.
+// After an edit that packs but fails to load (a damaged font), they are on
+// the last good show, read back.
+TEST_F(LiveReload, TheRehearsalFollowsTheShowReadAgain)
+{
+    const auto rehearsedShow = [](const char* effect, int bpm, const char* more = "") {
+        return std::string(R"({"resources": [
+  {"class": "Resource", "name": "music.ogg", "data": {"file": "music.ogg"}},)") +
+               more + R"(
+  {"class": "TrackResource", "track": {"class": "Track", "endTime": 30, "variables": {"BPM": )" +
+               std::to_string(bpm) + R"(}, "children": [
+    {"class": "ImageEffect", "name": ")" + effect + R"(", "endTime": 30,
+     "variables": {"Color": [1, 0, 0, 1], "Width": 640, "Height": 480}}]}}]})";
+    };
+    save(show, rehearsedShow("first", 120));
+    save(dir.file("bad.ttf"), "not a font at all");
+    WatchingPlayer player(show, true);
+    struct Seen {
+        float barSeconds;
+        std::string overlay;
+        std::string error;
+    };
+    std::vector<Seen> seen;
+    player.afterDraw = [&] {
+        const Rehearsal* rehearsal = player.rehearsal();
+        if (!rehearsal) {
+            ADD_FAILURE() << "no rehearsal after " << seen.size() << " reloads";
+            return player.quit();
+        }
+        seen.push_back({rehearsal->barSeconds(), rehearsal->overlayText(Audio::musicPosition()), player.showError()});
+        if (seen.size() == 1)
+            save(show, rehearsedShow("second", 60));
+        else if (seen.size() == 2)
+            save(show, rehearsedShow("third", 30,
+                                     R"({"class": "FontResource", "name": "bad.ttf", "data": {"file": "bad.ttf"},
+                                         "properties": [{"class": "IntegerProperty", "name": "Height", "value": 24}]},)"));
+        else
+            return player.quit();
+        player.pollShow();
+    };
+    player.run();
+    ASSERT_EQ(seen.size(), 3u);
+    const float bars[] = {2, 4, 4};
+    const char* names[] = {"active: first", "active: second", "active: second"};
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_FLOAT_EQ(seen[i].barSeconds, bars[i]) << "draw " << i;
+        EXPECT_NE(seen[i].overlay.find(names[i]), std::string::npos) << "draw " << i << ": " << seen[i].overlay;
+    }
+    EXPECT_NE(seen[2].error.find("bad.ttf"), std::string::npos) << seen[2].error;
 }
 
 } // namespace
