@@ -25,6 +25,15 @@ Shared& shared()
     return instance;
 }
 
+// The context goes when the tests have run, before the process exits: made
+// from a static destructor, the teardown can run after Mesa's own exit
+// handlers, and on Mesa's threaded dispatch it then waits forever for a
+// worker thread.
+class ContextTeardown : public ::testing::Environment {
+public:
+    void TearDown() override { shared().renderer.reset(); }
+};
+
 } // namespace
 
 Rend::Renderer* renderer()
@@ -39,6 +48,7 @@ Rend::Renderer* renderer()
         try {
             created->init();
             s.renderer = std::move(created);
+            ::testing::AddGlobalTestEnvironment(new ContextTeardown);
         } catch (const std::exception& e) {
             s.error = e.what();
         }
