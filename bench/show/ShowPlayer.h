@@ -28,9 +28,15 @@ public:
     void frameAt(double seconds);
 
     double loadSeconds() const { return loadSeconds_; }
+    // Frames that last `seconds` for what runs on frame time (particles),
+    // as in a capture, however long drawing them takes; 0 for the measured
+    // duration of the last frame.
+    void setFrameSeconds(double seconds) { frameSeconds_ = seconds; }
+    double frameTime() override { return frameSeconds_ > 0 ? frameSeconds_ : Player::frameTime(); }
 
 private:
     double loadSeconds_ = 0;
+    double frameSeconds_ = 0;
 };
 
 double secondsSince(double start);
