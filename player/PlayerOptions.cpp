@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 bool parseNumber(const char* text, long low, long high, long& value)
@@ -57,9 +58,29 @@ const char* valueOf(int argc, const char* const* argv, int& i)
     return i + 1 < argc ? argv[++i] : nullptr;
 }
 
+// The extension of a capture name that names no kind of capture ("avi" in
+// "out.avi"), or empty. A name without one, or an existing directory
+// whatever its name, is a folder for PNG frames.
+std::string unknownCaptureKind(const std::string& path)
+{
+    if (path.empty() || isVideoName(path) || path.back() == '/' || std::filesystem::is_directory(path))
+        return "";
+    const std::string name = std::filesystem::path(path).filename().string();
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size())
+        return "";
+    return name.substr(dot);
+}
+
 // Mistakes that only show in the options taken together.
 bool checkCombination(const PlayerOptions& options, std::string& error)
 {
+    const std::string kind = unknownCaptureKind(options.capture);
+    if (!kind.empty()) {
+        error = "--capture cannot write " + kind + " files: give a .mp4, .mkv or .webm file, or a directory for "
+                "PNG frames";
+        return false;
+    }
     if (options.start && options.end && *options.end <= *options.start) {
         error = "--end must come after --start";
         return false;

@@ -71,6 +71,8 @@ TEST(PlayerOptions, SettingsTable)
         {{"--capture", "a.mp4", "--preset", "medium", "--crf", "18"},
          [](const PlayerOptions& o) { return o.preset == "medium" && o.crf == 18; }},
         {{"--capture", "a.webm", "--crf", "30"}, [](const PlayerOptions& o) { return o.crf == 30; }},
+        // A folder for PNG frames: a name without an extension, or one ending in "/".
+        {{"--capture", "shots.v2/"}, [](const PlayerOptions& o) { return o.capture == "shots.v2/"; }},
         {{}, [](const PlayerOptions& o) {
              return !o.benchmark && o.preset.empty() && o.crf == -1 && o.aspectWidth == 0 && o.display == 0 && o.vsync && !o.loop && !o.rehearse && !o.verbose &&
                     !o.start && !o.end && !o.watch;
@@ -107,6 +109,8 @@ TEST(PlayerOptions, BadSettingsSayWhatIsWrong)
         {{"--capture", "frames", "--preset", "fast"}, "--preset applies to .mp4 and .mkv captures"},
         {{"--capture", "frames", "--crf", "20"}, "--crf applies to video captures"},
         {{"--capture", "a.mp4", "--crf", "64"}, "--crf needs a number"},
+        {{"--capture", "x.avi"}, "--capture cannot write .avi files: give a .mp4, .mkv or .webm file"},
+        {{"--capture", "out/clip.GIF"}, "--capture cannot write .GIF files"},
         {{"--watch"}, "--watch needs the show's JSON file"},
         {{"--watch", "show.json", "--capture", "out.mp4"}, "--watch cannot be used with --capture"},
     };
