@@ -131,7 +131,10 @@ double sampleCount(const SampleRequest& request)
 {
     if (!(request.step > 0) || !std::isfinite(request.from) || !std::isfinite(request.to))
         throw std::runtime_error("the step must be positive and the times finite");
-    const double count = std::floor((static_cast<double>(request.to) - request.from) / request.step + 1e-6) + 1;
+    // The step is a float: 0.05 is a little more than 0.05, and 16 / 0.05
+    // comes out just under 320. A ten-thousandth of a step of slack keeps
+    // the end point that the user asked for.
+    const double count = std::floor((static_cast<double>(request.to) - request.from) / request.step + 1e-4) + 1;
     if (count > kMaxSamples)
         throw std::runtime_error("too many samples; use a larger step");
     return count;

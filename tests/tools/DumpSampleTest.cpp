@@ -46,6 +46,10 @@ TEST(DumpSample, PrintsTheCurveAsThePlayerEvaluatesIt)
     EXPECT_EQ(angle.status, 0) << angle.err;
     EXPECT_EQ(angle.out, "0,0\n0.25,22.5\n0.5,45\n0.75,67.5\n1,90\n");
 
+    auto fine = runTool("zorvo-dump", show + " --sample intro/logo:Angle --from 0 --to 2 --step 0.05");
+    EXPECT_EQ(fine.out.substr(fine.out.rfind('\n', fine.out.size() - 2) + 1), "2,90\n") << "the end is a sample";
+    EXPECT_NE(fine.out.find("\n1.95,90\n"), std::string::npos) << fine.out;
+
     auto colour = runTool("zorvo-dump", show + " --sample intro/logo:Color --from 1 --step 1");
     EXPECT_EQ(colour.out, "1,1,1,1,1\n2,1,1,1,1\n") << "to the track's end by default";
 
