@@ -31,7 +31,11 @@ protected:
         });
         effect->setName("spin");
     }
-    void TearDown() override { EFX::setLimitSink(nullptr); }
+    void TearDown() override
+    {
+        EFX::setLimitSink(nullptr);
+        effect->releaseTree(); // its variables hold it
+    }
 
     Ref<AngleEffect> effect{new AngleEffect};
     std::vector<std::string> told;
