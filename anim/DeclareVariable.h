@@ -1,5 +1,5 @@
 #pragma once
-#include "anim/VariableMap.h"
+#include "anim/VariableHandle.h"
 
 namespace Core {
 
@@ -13,9 +13,10 @@ enum VariableFlags : unsigned {
 
 // Declares a variable with its default the way every effect and controller
 // does: create it, file it under name and description, set the default
-// (no rebuild flag yet, so no owner notification), then the flags.
+// (no rebuild flag yet, so no owner notification), then the flags. The
+// handle it gives is how the declaring class evaluates the variable.
 template <class VariableT, class ValueT>
-VariableT* declareVariable(VariableMap& map, const char* name, const char* description, const ValueT& value,
+VariableHandle<typename VariableT::ValueType> declareVariable(VariableMap& map, const char* name, const char* description, const ValueT& value,
                            unsigned flags = kNoFlags)
 {
     Ref<VariableT> variable(new VariableT);
@@ -24,7 +25,7 @@ VariableT* declareVariable(VariableMap& map, const char* name, const char* descr
     variable->setConstantFlag((flags & kConstant) != 0);
     variable->setRebuildFlag((flags & kRebuild) != 0);
     variable->setHiddenFlag((flags & kHidden) != 0);
-    return variable.get();
+    return VariableHandle<typename VariableT::ValueType>(map, name);
 }
 
 } // namespace Core

@@ -119,13 +119,18 @@ void IntegerVariable::fields(FieldVisitor& v)
     attachments(v);
 }
 
-void IntegerVariable::evaluate(float time, Value* out)
+int32_t IntegerVariable::merged(float time)
 {
     if (envelope_)
         value_ = floorToInt(envelope_->evaluate(time));
-    const float a = combine(static_cast<float>(value_), function_.get(), time);
+    return floorToInt(combine(static_cast<float>(value_), function_.get(), time));
+}
+
+void IntegerVariable::evaluate(float time, Value* out)
+{
+    const int32_t a = merged(time);
     if (IntegerValue* holder = dynamic_cast<IntegerValue*>(out))
-        holder->value = floorToInt(a);
+        holder->value = a;
 }
 
 void IntegerVariable::setValue(int32_t value)
@@ -141,11 +146,16 @@ void FloatVariable::fields(FieldVisitor& v)
     attachments(v);
 }
 
-void FloatVariable::evaluate(float time, Value* out)
+float FloatVariable::merged(float time)
 {
     if (envelope_)
         value_ = envelope_->evaluate(time);
-    const float a = combine(value_, function_.get(), time);
+    return combine(value_, function_.get(), time);
+}
+
+void FloatVariable::evaluate(float time, Value* out)
+{
+    const float a = merged(time);
     if (FloatValue* holder = dynamic_cast<FloatValue*>(out))
         holder->value = a;
 }
@@ -167,7 +177,7 @@ void StringVariable::fields(FieldVisitor& v)
 void StringVariable::evaluate(float, Value* out)
 {
     if (StringValue* holder = dynamic_cast<StringValue*>(out))
-        holder->value = value_;
+        evaluateInto(0.0f, *holder);
 }
 
 void StringVariable::setValue(const std::string& value)
@@ -187,18 +197,39 @@ void VectorVariable<N, E, V>::fields(FieldVisitor& v)
 }
 
 template <int N, class E, class V>
-void VectorVariable<N, E, V>::evaluate(float time, Value* out)
+void VectorVariable<N, E, V>::merged(float time, float* out)
 {
     if (envelope_) {
         const std::array<float, N> keyed = envelope_->evaluate(time);
         for (int i = 0; i < N; ++i)
             value_[i] = keyed[i];
     }
-    float merged[N];
     for (int i = 0; i < N; ++i)
-        merged[i] = combine(value_[i], functions_[i].get(), time);
+        out[i] = combine(value_[i], functions_[i].get(), time);
+}
+
+template <int N, class E, class V>
+void VectorVariable<N, E, V>::evaluate(float time, Value* out)
+{
+    float components[N];
+    merged(time, components);
     if (V* holder = dynamic_cast<V*>(out))
-        copyOut(merged, *holder);
+        copyOut(components, *holder);
+}
+
+template <int N, class E, class V>
+void VectorVariable<N, E, V>::evaluateInto(float time, V& out)
+{
+    float components[N];
+    merged(time, components);
+    copyOut(components, out);
+}
+
+template <int N, class E, class V>
+const char* VectorVariable<N, E, V>::kind() const
+{
+    static const char* const kinds[5] = {"", "", "vector2", "vector3", "vector4"};
+    return kinds[N];
 }
 
 template <int N, class E, class V>

@@ -21,6 +21,9 @@ public:
 
     // Fills `out` when it is a holder of the variable's own kind.
     virtual void evaluate(float time, Value* out) = 0;
+    // "integer", "float", "string", "vector2", "vector3" or "vector4": the
+    // kind of holder evaluate fills.
+    virtual const char* kind() const = 0;
     virtual void shiftKeys(float offset) = 0;
     virtual void scaleKeys(float origin, float factor) = 0;
 
@@ -77,32 +80,45 @@ protected:
 
 class IntegerVariable : public ScalarVariable {
 public:
+    using ValueType = IntegerValue;
     void fields(FieldVisitor& v) override;
     void evaluate(float time, Value* out) override;
+    // evaluate for a holder known to be of this kind (VariableHandle).
+    void evaluateInto(float time, IntegerValue& out) { out.value = merged(time); }
+    const char* kind() const override { return "integer"; }
 
     int32_t value() const { return value_; }
     void setValue(int32_t value);
 
 private:
+    int32_t merged(float time);
     int32_t value_ = 0;
 };
 
 class FloatVariable : public ScalarVariable {
 public:
+    using ValueType = FloatValue;
     void fields(FieldVisitor& v) override;
     void evaluate(float time, Value* out) override;
+    // evaluate for a holder known to be of this kind (VariableHandle).
+    void evaluateInto(float time, FloatValue& out) { out.value = merged(time); }
+    const char* kind() const override { return "float"; }
 
     float value() const { return value_; }
     void setValue(float value);
 
 private:
+    float merged(float time);
     float value_ = 0.0f;
 };
 
 class StringVariable : public Variable {
 public:
+    using ValueType = StringValue;
     void fields(FieldVisitor& v) override;
     void evaluate(float time, Value* out) override;
+    void evaluateInto(float, StringValue& out) { out.value = value_; }
+    const char* kind() const override { return "string"; }
     void shiftKeys(float) override {}
     void scaleKeys(float, float) override {}
 
@@ -118,8 +134,11 @@ private:
 template <int N, class VectorEnvelopeT, class ValueT>
 class VectorVariable : public Variable {
 public:
+    using ValueType = ValueT;
     void fields(FieldVisitor& v) override;
     void evaluate(float time, Value* out) override;
+    void evaluateInto(float time, ValueT& out);
+    const char* kind() const override;
     void shiftKeys(float offset) override;
     void scaleKeys(float origin, float factor) override;
 
@@ -134,6 +153,7 @@ protected:
     float value_[N] = {};
 
 private:
+    void merged(float time, float* out);
     Ref<VectorEnvelopeT> envelope_;
     Ref<Function> functions_[N];
 };
@@ -143,6 +163,33 @@ class Vector3Variable : public VectorVariable<3, Math::Vector3Envelope, Vector3V
 class Vector4Variable : public VectorVariable<4, Math::Vector4Envelope, Vector4Value> {
 public:
     Vector4Variable() { value_[3] = 1.0f; }
+};
+
+// The variable class that fills a holder of kind ValueT.
+template <class ValueT> struct VariableOfValue;
+template <> struct VariableOfValue<IntegerValue> {
+    using type = IntegerVariable;
+    static constexpr const char* kind = "integer";
+};
+template <> struct VariableOfValue<FloatValue> {
+    using type = FloatVariable;
+    static constexpr const char* kind = "float";
+};
+template <> struct VariableOfValue<StringValue> {
+    using type = StringVariable;
+    static constexpr const char* kind = "string";
+};
+template <> struct VariableOfValue<Vector2Value> {
+    using type = Vector2Variable;
+    static constexpr const char* kind = "vector2";
+};
+template <> struct VariableOfValue<Vector3Value> {
+    using type = Vector3Variable;
+    static constexpr const char* kind = "vector3";
+};
+template <> struct VariableOfValue<Vector4Value> {
+    using type = Vector4Variable;
+    static constexpr const char* kind = "vector4";
 };
 
 ZORVO_CREATOR(StringVariable);

@@ -32,6 +32,7 @@ void VariableMap::add(const Ref<Variable>& variable)
     Ref<Variable>& slot = variables_[variable->name()];
     slot.reset();
     slot = variable;
+    ++generation_;
 }
 
 void VariableMap::addVariable(const std::string& name, const Ref<Variable>& variable, const std::string& description)
@@ -54,6 +55,12 @@ Ref<Variable> VariableMap::getVariable(const std::string& name) const
 {
     auto found = variables_.find(name);
     return found == variables_.end() ? Ref<Variable>() : found->second;
+}
+
+Variable* VariableMap::find(const std::string& name) const
+{
+    auto found = variables_.find(name);
+    return found == variables_.end() ? nullptr : found->second.get();
 }
 
 void VariableMap::evaluate(const std::string& name, float time, Value* out) const

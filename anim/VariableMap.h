@@ -2,6 +2,7 @@
 #include "core/CreatorRegistry.h"
 #include "core/Node.h"
 #include "anim/Variable.h"
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -22,6 +23,7 @@ public:
     void releaseOwners();
 
     // Files the variable under its name, replacing one of the same name.
+    // Every add counts as a new generation of the map.
     void add(const Ref<Variable>& variable);
     void addVariable(const std::string& name, const Ref<Variable>& variable, const std::string& description);
     Ref<Variable> getVariable(const std::string& name) const;
@@ -30,8 +32,26 @@ public:
 
     const std::map<std::string, Ref<Variable>>& variables() const { return variables_; }
 
+    // Changes whenever a variable is added or replaced: a VariableHandle that
+    // resolved its variable in this generation still holds the right one.
+    uint64_t generation() const { return generation_; }
+    // The variable now filed under that name, or null: what a handle
+    // resolves to.
+    Variable* find(const std::string& name) const;
+
+    // The variable filed under a declared name cannot fill the holder of the
+    // declared kind `kind` (an integer, a vector3...), so the holder keeps its
+    // value. Told by a handle when it resolves, once for each change of the
+    // map; silent here, effects make a notice of it.
+    virtual void variableMismatch(const Variable& found, const char* kind)
+    {
+        (void)found;
+        (void)kind;
+    }
+
 private:
     Ref<Node> owner_;
+    uint64_t generation_ = 0;
     std::map<std::string, Ref<Variable>> variables_;
 };
 

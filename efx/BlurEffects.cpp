@@ -35,17 +35,17 @@ int blurRounds(int radius)
 TextureBlurEffect::TextureBlurEffect()
 {
     using namespace Core;
-    declareVariable<StringVariable>(*this, "Source", "texture", std::string(), kConstant | kRebuild);
-    declareVariable<StringVariable>(*this, "Destination", "internal texture", std::string(), kConstant | kRebuild);
+    sourceVar_ = declareVariable<StringVariable>(*this, "Source", "texture", std::string(), kConstant | kRebuild);
+    destinationVar_ = declareVariable<StringVariable>(*this, "Destination", "internal texture", std::string(), kConstant | kRebuild);
 }
 
 void TextureBlurEffect::createResources()
 {
     Core::StringValue name;
-    evaluate("Source", 0.0f, &name);
+    sourceVar_.evaluate(0.0f, &name);
     source = Rend::TextureRegistry::instance().find(name.value);
     name.value.clear();
-    evaluate("Destination", 0.0f, &name);
+    destinationVar_.evaluate(0.0f, &name);
     destination = Rend::TextureRegistry::instance().find(name.value);
 }
 
@@ -60,15 +60,15 @@ Rend::InternalTexture* TextureBlurEffect::drawableDestination() const
 
 namespace {
 
-void declareRadius(Core::VariableMap& map)
+Core::VariableHandle<Core::IntegerValue> declareRadius(Core::VariableMap& map)
 {
-    Core::declareVariable<Core::IntegerVariable>(map, "Radius", "blur radius (in pixels)", 8);
+    return Core::declareVariable<Core::IntegerVariable>(map, "Radius", "blur radius (in pixels)", 8);
 }
 
-int radiusAt(const Core::VariableMap& map, float time)
+int radiusAt(const Core::VariableHandle<Core::IntegerValue>& variable, float time)
 {
     Core::IntegerValue radius(8);
-    map.evaluate("Radius", time, &radius);
+    variable.evaluate(time, &radius);
     return radius.value;
 }
 
@@ -76,7 +76,7 @@ int radiusAt(const Core::VariableMap& map, float time)
 
 // Box blur ----------------------------------------------------------------------
 
-BoxBlurEffect::BoxBlurEffect() { declareRadius(*this); }
+BoxBlurEffect::BoxBlurEffect() { radiusVar_ = declareRadius(*this); }
 
 namespace {
 
@@ -145,7 +145,7 @@ void BoxBlurEffect::draw(Rend::Renderer* renderer, float time)
     Rend::InternalTexture* target = drawableDestination();
     if (!target || !GLEW_ARB_multitexture)
         return;
-    const int rounds = blurRounds(radiusAt(*this, time));
+    const int rounds = blurRounds(radiusAt(radiusVar_, time));
     Rend::ScratchArea area(target->width, target->height, Rend::ScratchArea::YAxis::Up);
     for (int round = 0; round < rounds; ++round) {
         const float distance = static_cast<float>(int64_t(1) << round);
@@ -160,9 +160,9 @@ void BoxBlurEffect::draw(Rend::Renderer* renderer, float time)
 ZoomBlurEffect::ZoomBlurEffect()
 {
     using namespace Core;
-    declareRadius(*this);
-    declareVariable<Vector2Variable>(*this, "Center", "position", Vector2Value(0.5f, 0.5f));
-    declareVariable<Vector2Variable>(*this, "Origin", "position", Vector2Value(0.49f, 0.49f));
+    radiusVar_ = declareRadius(*this);
+    centerVar_ = declareVariable<Vector2Variable>(*this, "Center", "position", Vector2Value(0.5f, 0.5f));
+    originVar_ = declareVariable<Vector2Variable>(*this, "Origin", "position", Vector2Value(0.49f, 0.49f));
 }
 
 void ZoomBlurEffect::drawZoomPasses(Rend::Renderer& renderer, float time, bool spiral)
@@ -172,11 +172,11 @@ void ZoomBlurEffect::drawZoomPasses(Rend::Renderer& renderer, float time, bool s
         return;
     Core::Vector2Value center(0.5f, 0.5f), origin(0.49f, 0.49f);
     Core::FloatValue twist(0.0f);
-    evaluate("Center", time, &center);
-    evaluate("Origin", time, &origin);
+    centerVar_.evaluate(time, &center);
+    originVar_.evaluate(time, &origin);
     if (spiral)
-        evaluate("Twist", time, &twist);
-    const int radius = radiusAt(*this, time);
+        twistVar_.evaluate(time, &twist);
+    const int radius = radiusAt(radiusVar_, time);
     const int rounds = blurRounds(radius);
     const int distance = blurDistance(radius);
 
@@ -233,7 +233,7 @@ void RadialBlurEffect::draw(Rend::Renderer* renderer, float time) { drawZoomPass
 
 SpiralBlurEffect::SpiralBlurEffect()
 {
-    Core::declareVariable<Core::FloatVariable>(*this, "Twist", "rotation angle", 0.0f);
+    twistVar_ = Core::declareVariable<Core::FloatVariable>(*this, "Twist", "rotation angle", 0.0f);
 }
 
 void SpiralBlurEffect::draw(Rend::Renderer* renderer, float time) { drawZoomPasses(*renderer, time, true); }

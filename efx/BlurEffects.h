@@ -1,4 +1,5 @@
 #pragma once
+#include "anim/VariableHandle.h"
 #include "core/CreatorRegistry.h"
 #include "efx/Effect.h"
 #include "rend/Texture.h"
@@ -31,6 +32,10 @@ protected:
     // The destination when both textures are there and it is a non-empty
     // internal texture; null means draw nothing.
     Rend::InternalTexture* drawableDestination() const;
+    Core::VariableHandle<Core::StringValue> sourceVar_;
+    Core::VariableHandle<Core::StringValue> destinationVar_;
+    // "Radius", declared by the blurs that read it.
+    Core::VariableHandle<Core::IntegerValue> radiusVar_;
 };
 
 // Averages the image with a copy of itself shifted by doubling distances,
@@ -52,6 +57,9 @@ protected:
     // other way), clamps instead of repeating and turns pass h by
     // h / d * "Twist" degrees about the pass centre.
     void drawZoomPasses(Rend::Renderer& renderer, float time, bool spiral);
+    Core::VariableHandle<Core::Vector2Value> centerVar_;
+    Core::VariableHandle<Core::Vector2Value> originVar_;
+    Core::VariableHandle<Core::FloatValue> twistVar_; // the spiral blur's
 };
 
 // Zoom blur drifting from "Center" towards "Origin".

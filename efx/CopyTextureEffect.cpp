@@ -10,14 +10,14 @@ namespace EFX {
 CopyTextureEffect::CopyTextureEffect()
 {
     using namespace Core;
-    declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(320, 240));
-    declareVariable<StringVariable>(*this, "Destination", "internal texture", std::string(), kConstant | kRebuild);
+    positionVar_ = declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(320, 240));
+    destinationVar_ = declareVariable<StringVariable>(*this, "Destination", "internal texture", std::string(), kConstant | kRebuild);
 }
 
 void CopyTextureEffect::createResources()
 {
     Core::StringValue name;
-    evaluate("Destination", 0.0f, &name);
+    destinationVar_.evaluate(0.0f, &name);
     destination = Rend::TextureRegistry::instance().find(name.value);
 }
 
@@ -27,7 +27,7 @@ void CopyTextureEffect::draw(Rend::Renderer*, float time)
     if (!target || target->width <= 0 || target->height <= 0)
         return;
     Core::Vector2Value position(320, 240);
-    evaluate("Position", time, &position);
+    positionVar_.evaluate(time, &position);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     const int width = target->width;

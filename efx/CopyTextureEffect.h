@@ -1,4 +1,5 @@
 #pragma once
+#include "anim/VariableHandle.h"
 #include "core/CreatorRegistry.h"
 #include "efx/Effect.h"
 #include "rend/Texture.h"
@@ -18,6 +19,10 @@ public:
     void draw(Rend::Renderer* renderer, float time) override;
 
     Ref<Rend::Texture> destination;
+
+protected:
+    Core::VariableHandle<Core::Vector2Value> positionVar_;
+    Core::VariableHandle<Core::StringValue> destinationVar_;
 };
 
 ZORVO_CREATOR(CopyTextureEffect);

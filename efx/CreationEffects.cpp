@@ -90,24 +90,24 @@ CreationEffect::CreationEffect()
 {
     using namespace Core;
     exposeDrawMode();
-    declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(0.5f, 0.5f), kRebuild);
-    declareVariable<Vector4Variable>(*this, "Color", "RGBA Color", Vector4Value(1, 1, 1, 1), kRebuild);
-    declareVariable<FloatVariable>(*this, "Size", "ray size", 0.2f, kRebuild);
-    declareVariable<FloatVariable>(*this, "Frequency", "ray frequency", 5.0f, kConstant | kRebuild);
-    declareVariable<FloatVariable>(*this, "Duration", "ray duration", 0.4f, kRebuild);
-    declareVariable<FloatVariable>(*this, "Radius", "ray radius", 0.6f, kRebuild);
-    declareVariable<FloatVariable>(*this, "Randomness", "randomness", 0.4f, kRebuild);
-    declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
+    positionVar_ = declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(0.5f, 0.5f), kRebuild);
+    colorVar_ = declareVariable<Vector4Variable>(*this, "Color", "RGBA Color", Vector4Value(1, 1, 1, 1), kRebuild);
+    sizeVar_ = declareVariable<FloatVariable>(*this, "Size", "ray size", 0.2f, kRebuild);
+    frequencyVar_ = declareVariable<FloatVariable>(*this, "Frequency", "ray frequency", 5.0f, kConstant | kRebuild);
+    durationVar_ = declareVariable<FloatVariable>(*this, "Duration", "ray duration", 0.4f, kRebuild);
+    radiusVar_ = declareVariable<FloatVariable>(*this, "Radius", "ray radius", 0.6f, kRebuild);
+    randomnessVar_ = declareVariable<FloatVariable>(*this, "Randomness", "randomness", 0.4f, kRebuild);
+    textureVar_ = declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
 }
 
 void CreationEffect::createResources()
 {
     readDrawMode();
-    texture = textureNamedBy("Texture");
+    texture = textureNamedBy(textureVar_);
 
     clearElements();
     Core::FloatValue frequency(0);
-    evaluate("Frequency", 0.0f, &frequency);
+    frequencyVar_.evaluate(0.0f, &frequency);
     const float span = endTime - startTime;
     const BoundedCount bounded = creationElementBound(span, frequency.value);
     noticeLimit(bounded);
@@ -116,11 +116,11 @@ void CreationEffect::createResources()
         const float birth = startTime + span * (float(i) / float(count));
         Core::Vector2Value position(0, 0);
         Core::FloatValue size(0), duration(0), radius(0), randomness(0);
-        evaluate("Position", birth, &position);
-        evaluate("Size", birth, &size);
-        evaluate("Duration", birth, &duration);
-        evaluate("Radius", birth, &radius);
-        evaluate("Randomness", birth, &randomness);
+        positionVar_.evaluate(birth, &position);
+        sizeVar_.evaluate(birth, &size);
+        durationVar_.evaluate(birth, &duration);
+        radiusVar_.evaluate(birth, &radius);
+        randomnessVar_.evaluate(birth, &randomness);
         // The floor comes before the jitter: a large randomness can still
         // leave a lifetime at or below 0, and such elements are never drawn.
         duration.value = std::max(duration.value, 0.01f);
@@ -153,7 +153,7 @@ void CreationEffect::createResources()
 void CreationEffect::foreseeLimits(const LimitFacts&, LimitNotices& notices) const
 {
     Core::FloatValue frequency(0);
-    evaluate("Frequency", 0.0f, &frequency);
+    frequencyVar_.evaluate(0.0f, &frequency);
     const BoundedCount bounded = creationElementBound(endTime - startTime, frequency.value);
     notices.add(bounded);
 }
@@ -162,7 +162,7 @@ void CreationEffect::foreseeLimits(const LimitFacts&, LimitNotices& notices) con
 
 CreationRaysEffect::CreationRaysEffect()
 {
-    Core::declareVariable<Core::FloatVariable>(*this, "LineSize", "line size", 1.0f, Core::kConstant);
+    lineSizeVar_ = Core::declareVariable<Core::FloatVariable>(*this, "LineSize", "line size", 1.0f, Core::kConstant);
 }
 
 void CreationRaysEffect::addElement(const CreationFlight& flight)
@@ -179,8 +179,8 @@ void CreationRaysEffect::draw(Rend::Renderer* renderer, float time)
         return;
     Core::FloatValue lineSize(0);
     Core::Vector4Value color(0, 0, 0, 1);
-    evaluate("LineSize", time, &lineSize);
-    evaluate("Color", time, &color);
+    lineSizeVar_.evaluate(time, &lineSize);
+    colorVar_.evaluate(time, &color);
 
     TexturedUnitSquare square(*renderer, texture.get());
     Rend::ColorScope colorState;
@@ -245,7 +245,7 @@ void CreationQuadsEffect::draw(Rend::Renderer* renderer, float time)
     if (!texture || elements.empty())
         return;
     Core::Vector4Value color(0, 0, 0, 1);
-    evaluate("Color", time, &color);
+    colorVar_.evaluate(time, &color);
 
     TexturedUnitSquare square(*renderer, texture.get());
     Rend::ColorScope colorState;

@@ -1,4 +1,5 @@
 #pragma once
+#include "anim/VariableHandle.h"
 #include "core/CreatorRegistry.h"
 #include "efx/Effect.h"
 #include "efx/LimitNotice.h"
@@ -62,6 +63,14 @@ protected:
     virtual void addElement(const CreationFlight& flight) = 0;
     // Elements in order of birth, equal births in creation order.
     virtual void sortElements() = 0;
+    Core::VariableHandle<Core::Vector2Value> positionVar_;
+    Core::VariableHandle<Core::Vector4Value> colorVar_;
+    Core::VariableHandle<Core::FloatValue> sizeVar_;
+    Core::VariableHandle<Core::FloatValue> frequencyVar_;
+    Core::VariableHandle<Core::FloatValue> durationVar_;
+    Core::VariableHandle<Core::FloatValue> radiusVar_;
+    Core::VariableHandle<Core::FloatValue> randomnessVar_;
+    Core::VariableHandle<Core::StringValue> textureVar_;
 };
 
 // A ray: a short textured line stroke.
@@ -86,6 +95,7 @@ protected:
     void clearElements() override { elements.clear(); }
     void addElement(const CreationFlight& flight) override;
     void sortElements() override;
+    Core::VariableHandle<Core::FloatValue> lineSizeVar_;
 };
 
 // A quad: a small textured square turned along its path.

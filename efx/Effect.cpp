@@ -62,30 +62,30 @@ const SingleDraw kSingleDraw[27] = {
 
 Effect::Effect()
 {
-    Core::declareVariable<Core::IntegerVariable>(
+    drawModeVar_ = Core::declareVariable<Core::IntegerVariable>(
         *this, "DrawMode",
         "drawing mode(src, src_over, dst_over, src_in, dst_in, multiply, screen, darken, lighten, additive, "
         "subtractive, inv_subtractive)",
         1, Core::kConstant | Core::kHidden);
 }
 
-Ref<Rend::Texture> Effect::textureNamedBy(const char* variable)
+Ref<Rend::Texture> Effect::textureNamedBy(const Core::VariableHandle<Core::StringValue>& variable)
 {
     Core::StringValue name;
-    evaluate(variable, 0.0f, &name);
+    variable.evaluate(0.0f, &name);
     return Rend::TextureRegistry::instance().find(name.value);
 }
 
 void Effect::readDrawMode()
 {
     Core::IntegerValue mode(drawMode);
-    evaluate("DrawMode", 0.0f, &mode);
+    drawModeVar_.evaluate(0.0f, &mode);
     drawMode = mode.value;
 }
 
 void Effect::exposeDrawMode()
 {
-    Ref<Core::Variable> mode = getVariable("DrawMode");
+    Core::Variable* mode = drawModeVar_.variable();
     mode->setHiddenFlag(false);
     mode->setRebuildFlag(true);
 }

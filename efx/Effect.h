@@ -1,4 +1,5 @@
 #pragma once
+#include "anim/VariableHandle.h"
 #include "efx/Node.h"
 #include "rend/GLScopes.h"
 #include "rend/Texture.h"
@@ -50,10 +51,13 @@ protected:
     void readDrawMode();
     // The registered texture named by a string variable at time 0 (null
     // when there is none of that name).
-    Ref<Rend::Texture> textureNamedBy(const char* variable);
+    Ref<Rend::Texture> textureNamedBy(const Core::VariableHandle<Core::StringValue>& variable);
     // Effects whose mode a show may choose: "DrawMode" is shown, and
     // changing it rebuilds the effect.
     void exposeDrawMode();
+
+private:
+    Core::VariableHandle<Core::IntegerValue> drawModeVar_;
 };
 
 } // namespace EFX

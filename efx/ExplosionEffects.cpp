@@ -100,15 +100,15 @@ BitmapExplosionEffect::BitmapExplosionEffect()
 {
     using namespace Core;
     exposeDrawMode();
-    declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
-    declareVariable<StringVariable>(*this, "Particle", "texture", std::string(), kConstant | kRebuild);
-    declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(0.5f, 0.5f));
-    declareVariable<Vector4Variable>(*this, "Color", "RGBA color", Vector4Value(1, 1, 1, 1));
-    declareVariable<FloatVariable>(*this, "Width", "width", 1.0f, kConstant | kRebuild);
-    declareVariable<FloatVariable>(*this, "Height", "height", 1.0f, kConstant | kRebuild);
-    declareVariable<FloatVariable>(*this, "Angle", "angle", 0.0f);
-    declareVariable<FloatVariable>(*this, "Scale", "scale", 1.0f, kRebuild);
-    declareVariable<FloatVariable>(*this, "Explode", "explode state", 0.0f);
+    textureVar_ = declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
+    particleVar_ = declareVariable<StringVariable>(*this, "Particle", "texture", std::string(), kConstant | kRebuild);
+    positionVar_ = declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(0.5f, 0.5f));
+    colorVar_ = declareVariable<Vector4Variable>(*this, "Color", "RGBA color", Vector4Value(1, 1, 1, 1));
+    widthVar_ = declareVariable<FloatVariable>(*this, "Width", "width", 1.0f, kConstant | kRebuild);
+    heightVar_ = declareVariable<FloatVariable>(*this, "Height", "height", 1.0f, kConstant | kRebuild);
+    angleVar_ = declareVariable<FloatVariable>(*this, "Angle", "angle", 0.0f);
+    scaleVar_ = declareVariable<FloatVariable>(*this, "Scale", "scale", 1.0f, kRebuild);
+    explodeVar_ = declareVariable<FloatVariable>(*this, "Explode", "explode state", 0.0f);
 }
 
 BoundedCount BitmapExplosionEffect::particleBound(int64_t width, int64_t height)
@@ -131,8 +131,8 @@ void BitmapExplosionEffect::createResources()
     // A show's resources are created twice while it loads: start afresh.
     destroyResources();
     Core::StringValue textureName, particleName;
-    evaluate("Texture", 0.0f, &textureName);
-    evaluate("Particle", 0.0f, &particleName);
+    textureVar_.evaluate(0.0f, &textureName);
+    particleVar_.evaluate(0.0f, &particleName);
     texture = Rend::TextureRegistry::instance().find(textureName.value);
     particleTexture = Rend::TextureRegistry::instance().find(particleName.value);
     readDrawMode();
@@ -146,7 +146,7 @@ void BitmapExplosionEffect::createResources()
 void BitmapExplosionEffect::foreseeLimits(const LimitFacts& facts, LimitNotices& notices) const
 {
     Core::StringValue textureName;
-    evaluate("Texture", 0.0f, &textureName);
+    textureVar_.evaluate(0.0f, &textureName);
     int width = 0, height = 0;
     if (!facts.pictureSize(textureName.value, width, height))
         return;
@@ -253,20 +253,20 @@ void BitmapExplosionEffect::draw(Rend::Renderer* renderer, float time)
     if (!texture || !particleTexture || particles_.empty())
         return;
     Core::Vector4Value color(0, 0, 0, 1);
-    evaluate("Color", time, &color);
+    colorVar_.evaluate(time, &color);
     if (color.w <= 0.0f)
         return;
     Core::FloatValue scale(1);
-    evaluate("Scale", time, &scale);
+    scaleVar_.evaluate(time, &scale);
     if (scale.value <= 0.0f)
         return;
     Core::Vector2Value position(0.5f, 0.5f);
     Core::FloatValue width(1), height(1), angle(0), explode(0);
-    evaluate("Position", time, &position);
-    evaluate("Width", time, &width);
-    evaluate("Height", time, &height);
-    evaluate("Angle", time, &angle);
-    evaluate("Explode", time, &explode);
+    positionVar_.evaluate(time, &position);
+    widthVar_.evaluate(time, &width);
+    heightVar_.evaluate(time, &height);
+    angleVar_.evaluate(time, &angle);
+    explodeVar_.evaluate(time, &explode);
 
     ExplosionSpace space(position, angle.value, {0, 0, 1});
     Rend::TextureInput sprite(*renderer, 0, particleTexture.get());
@@ -461,40 +461,40 @@ KnifeExplosionEffect::KnifeExplosionEffect()
 {
     using namespace Core;
     exposeDrawMode();
-    declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
-    declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(0.5f, 0.5f));
-    declareVariable<Vector4Variable>(*this, "Color", "RGBA color", Vector4Value(1, 1, 1, 1));
-    declareVariable<FloatVariable>(*this, "Explode", "explode state", 0.0f);
-    declareVariable<FloatVariable>(*this, "Angle", "rotation angle", 0.0f);
-    declareVariable<FloatVariable>(*this, "Gravity", "gravity factor", 1.0f, kConstant);
-    declareVariable<IntegerVariable>(*this, "Knives", "number of slices", 8, kConstant | kRebuild);
-    declareVariable<FloatVariable>(*this, "Randomness", "randomness", 0.1f, kConstant | kRebuild);
-    declareVariable<FloatVariable>(*this, "Outline", "polygon outline", 2.0f);
+    textureVar_ = declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
+    positionVar_ = declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(0.5f, 0.5f));
+    colorVar_ = declareVariable<Vector4Variable>(*this, "Color", "RGBA color", Vector4Value(1, 1, 1, 1));
+    explodeVar_ = declareVariable<FloatVariable>(*this, "Explode", "explode state", 0.0f);
+    angleVar_ = declareVariable<FloatVariable>(*this, "Angle", "rotation angle", 0.0f);
+    gravityVar_ = declareVariable<FloatVariable>(*this, "Gravity", "gravity factor", 1.0f, kConstant);
+    knivesVar_ = declareVariable<IntegerVariable>(*this, "Knives", "number of slices", 8, kConstant | kRebuild);
+    randomnessVar_ = declareVariable<FloatVariable>(*this, "Randomness", "randomness", 0.1f, kConstant | kRebuild);
+    outlineVar_ = declareVariable<FloatVariable>(*this, "Outline", "polygon outline", 2.0f);
 }
 
 void KnifeExplosionEffect::createResources()
 {
     // A show's resources are created twice while it loads: start afresh.
     destroyResources();
-    texture = textureNamedBy("Texture");
+    texture = textureNamedBy(textureVar_);
     readDrawMode();
     if (!texture)
         return;
     Core::FloatValue randomness(0.1f);
     Core::IntegerValue knives(8);
-    evaluate("Randomness", 0.0f, &randomness);
-    evaluate("Knives", 0.0f, &knives);
+    randomnessVar_.evaluate(0.0f, &randomness);
+    knivesVar_.evaluate(0.0f, &knives);
     cutShards(knives.value, randomness.value);
 }
 
 void KnifeExplosionEffect::foreseeLimits(const LimitFacts& facts, LimitNotices& notices) const
 {
     Core::StringValue textureName;
-    evaluate("Texture", 0.0f, &textureName);
+    textureVar_.evaluate(0.0f, &textureName);
     if (!facts.hasTexture(textureName.value))
         return; // nothing is cut
     Core::IntegerValue knives(8);
-    evaluate("Knives", 0.0f, &knives);
+    knivesVar_.evaluate(0.0f, &knives);
     const BoundedCount bounded = knifeBound(knives.value);
     notices.add(bounded);
 }
@@ -544,12 +544,12 @@ void KnifeExplosionEffect::draw(Rend::Renderer* renderer, float time)
     Core::Vector4Value color(0, 0, 0, 1);
     Core::Vector2Value position(0.5f, 0.5f);
     Core::FloatValue explode(0), angle(0), gravity(1), outline(2);
-    evaluate("Color", time, &color);
-    evaluate("Position", time, &position);
-    evaluate("Explode", time, &explode);
-    evaluate("Angle", time, &angle);
-    evaluate("Gravity", time, &gravity);
-    evaluate("Outline", time, &outline);
+    colorVar_.evaluate(time, &color);
+    positionVar_.evaluate(time, &position);
+    explodeVar_.evaluate(time, &explode);
+    angleVar_.evaluate(time, &angle);
+    gravityVar_.evaluate(time, &gravity);
+    outlineVar_.evaluate(time, &outline);
     const float e = explode.value;
     const bool outlined = outline.value > 0.5f;
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "anim/VariableHandle.h"
 #include "core/CreatorRegistry.h"
 #include "efx/Effect.h"
 #include "efx/LimitNotice.h"
@@ -101,6 +102,17 @@ private:
     std::vector<float> corners_;
     std::vector<uint8_t> cornerColors_;
     std::vector<float> cornerTexCoords_;
+
+protected:
+    Core::VariableHandle<Core::StringValue> textureVar_;
+    Core::VariableHandle<Core::StringValue> particleVar_;
+    Core::VariableHandle<Core::Vector2Value> positionVar_;
+    Core::VariableHandle<Core::Vector4Value> colorVar_;
+    Core::VariableHandle<Core::FloatValue> widthVar_;
+    Core::VariableHandle<Core::FloatValue> heightVar_;
+    Core::VariableHandle<Core::FloatValue> angleVar_;
+    Core::VariableHandle<Core::FloatValue> scaleVar_;
+    Core::VariableHandle<Core::FloatValue> explodeVar_;
 };
 
 struct ShardVertex {
@@ -157,6 +169,17 @@ public:
 
     Ref<Rend::Texture> texture;
     std::vector<Shard> shards; // in the order the cuts leave them
+
+protected:
+    Core::VariableHandle<Core::StringValue> textureVar_;
+    Core::VariableHandle<Core::Vector2Value> positionVar_;
+    Core::VariableHandle<Core::Vector4Value> colorVar_;
+    Core::VariableHandle<Core::FloatValue> explodeVar_;
+    Core::VariableHandle<Core::FloatValue> angleVar_;
+    Core::VariableHandle<Core::FloatValue> gravityVar_;
+    Core::VariableHandle<Core::IntegerValue> knivesVar_;
+    Core::VariableHandle<Core::FloatValue> randomnessVar_;
+    Core::VariableHandle<Core::FloatValue> outlineVar_;
 };
 
 ZORVO_CREATOR(BitmapExplosionEffect);

@@ -50,14 +50,14 @@ GridEffect::GridEffect() { exposeDrawMode(); }
 void GridEffect::findTextureAndMode()
 {
     readDrawMode();
-    texture = textureNamedBy("Texture");
+    texture = textureNamedBy(textureVar_);
 }
 
 template <class Geometry>
 void GridEffect::drawInUnitSquare(Rend::Renderer& renderer, float time, bool cullingOff, Geometry geometry)
 {
     Core::Vector4Value color(0, 0, 0, 1);
-    evaluate("Color", time, &color);
+    colorVar_.evaluate(time, &color);
     Rend::UnitSquareOverlay overlay(cullingOff ? Rend::UnitSquareOverlay::FaceCulling::Off
                                                : Rend::UnitSquareOverlay::FaceCulling::Keep);
     Rend::TextureInput input(renderer, 0, texture.get());
@@ -135,18 +135,18 @@ TexCoord diffusionTexCoord(int type, int n, int i, int j, float sx, float sy)
 DiffusionEffect::DiffusionEffect()
 {
     using namespace Core;
-    declareVariable<IntegerVariable>(*this, "Resolution", "mesh resolution", 16, kConstant | kRebuild);
-    declareVariable<IntegerVariable>(*this, "Type", "diffusion type", 0, kConstant | kRebuild);
-    declareVariable<Vector4Variable>(*this, "Color", "rgba color", Vector4Value(1, 1, 1, 1));
-    declareVariable<Vector2Variable>(*this, "Scale", "scaling factors", Vector2Value(1, 1));
-    declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
+    resolutionVar_ = declareVariable<IntegerVariable>(*this, "Resolution", "mesh resolution", 16, kConstant | kRebuild);
+    typeVar_ = declareVariable<IntegerVariable>(*this, "Type", "diffusion type", 0, kConstant | kRebuild);
+    colorVar_ = declareVariable<Vector4Variable>(*this, "Color", "rgba color", Vector4Value(1, 1, 1, 1));
+    scaleVar_ = declareVariable<Vector2Variable>(*this, "Scale", "scaling factors", Vector2Value(1, 1));
+    textureVar_ = declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
 }
 
 void DiffusionEffect::createResources()
 {
     findTextureAndMode();
     Core::IntegerValue n(0);
-    evaluate("Resolution", 0.0f, &n);
+    resolutionVar_.evaluate(0.0f, &n);
     resolution = cappedCount(n.value, kMaxDiffusionResolution);
     texCoordGrid.assign(resolution > 0 ? size_t(resolution + 1) * size_t(resolution + 1) : 0, TexCoord());
 }
@@ -162,8 +162,8 @@ void DiffusionEffect::warp(float time)
         return;
     Core::IntegerValue type(0);
     Core::Vector2Value scale(0, 0);
-    evaluate("Type", time, &type);
-    evaluate("Scale", time, &scale);
+    typeVar_.evaluate(time, &type);
+    scaleVar_.evaluate(time, &scale);
     TexCoord* point = texCoordGrid.data();
     for (int i = 0; i <= resolution; ++i)
         for (int j = 0; j <= resolution; ++j, ++point)
@@ -200,20 +200,20 @@ void DiffusionEffect::draw(Rend::Renderer* renderer, float time)
 DistortEffect::DistortEffect()
 {
     using namespace Core;
-    declareVariable<IntegerVariable>(*this, "Rows", "mesh resolution", 32, kConstant | kRebuild);
-    declareVariable<IntegerVariable>(*this, "Cols", "mesh resolution", 24, kConstant | kRebuild);
-    declareVariable<Vector4Variable>(*this, "Color", "RGBA Color", Vector4Value(1, 1, 1, 1));
-    declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
-    declareVariable<FloatVariable>(*this, "Distort", "distortion", 0.0f, kRebuild);
-    declareVariable<FloatVariable>(*this, "Frequency", "frequency", 10.0f, kRebuild);
+    rowsVar_ = declareVariable<IntegerVariable>(*this, "Rows", "mesh resolution", 32, kConstant | kRebuild);
+    colsVar_ = declareVariable<IntegerVariable>(*this, "Cols", "mesh resolution", 24, kConstant | kRebuild);
+    colorVar_ = declareVariable<Vector4Variable>(*this, "Color", "RGBA Color", Vector4Value(1, 1, 1, 1));
+    textureVar_ = declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
+    distortVar_ = declareVariable<FloatVariable>(*this, "Distort", "distortion", 0.0f, kRebuild);
+    frequencyVar_ = declareVariable<FloatVariable>(*this, "Frequency", "frequency", 10.0f, kRebuild);
 }
 
 void DistortEffect::createResources()
 {
     findTextureAndMode();
     Core::IntegerValue rowCount(0), columnCount(0);
-    evaluate("Rows", 0.0f, &rowCount);
-    evaluate("Cols", 0.0f, &columnCount);
+    rowsVar_.evaluate(0.0f, &rowCount);
+    colsVar_.evaluate(0.0f, &columnCount);
     rows = cappedCount(rowCount.value, kMaxGridLines);
     cols = cappedCount(columnCount.value, kMaxGridLines);
     positions.clear();
@@ -229,8 +229,8 @@ void DistortEffect::update(float time)
     if (!texture || texCoords.empty())
         return;
     Core::FloatValue frequency(0), distort(0);
-    evaluate("Frequency", time, &frequency);
-    evaluate("Distort", time, &distort);
+    frequencyVar_.evaluate(time, &frequency);
+    distortVar_.evaluate(time, &distort);
     const float threshold = frequency.value == 0 ? 9999.0f : 1.0f / frequency.value;
     if (!(std::fabs(time - lastJitterTime) > threshold))
         return;
@@ -273,17 +273,17 @@ void DistortEffect::draw(Rend::Renderer* renderer, float time)
 DeformerEffect::DeformerEffect()
 {
     using namespace Core;
-    declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
-    declareVariable<Vector4Variable>(*this, "Color", "RGBA Color", Vector4Value(1, 1, 1, 1));
-    declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(0.5f, 0.5f), kRebuild);
-    declareVariable<FloatVariable>(*this, "Pressure", "pressure (per second)", 1.0f, kRebuild);
-    declareVariable<FloatVariable>(*this, "Duration", "duration (in seconds)", -1.0f, kRebuild);
-    declareVariable<FloatVariable>(*this, "Randomness", "Randomness", 0.0f, kConstant | kRebuild);
-    declareVariable<FloatVariable>(*this, "Radius", "radius", 1.0f, kRebuild);
-    declareVariable<FloatVariable>(*this, "Segments", "segments (per second)", 16.0f, kConstant | kRebuild);
-    declareVariable<IntegerVariable>(*this, "Rows", "mesh resolution", 24, kConstant | kRebuild);
-    declareVariable<IntegerVariable>(*this, "Cols", "mesh resolution", 32, kConstant | kRebuild);
-    declareVariable<IntegerVariable>(*this, "Operator", "deformer operation", 0, kRebuild);
+    textureVar_ = declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
+    colorVar_ = declareVariable<Vector4Variable>(*this, "Color", "RGBA Color", Vector4Value(1, 1, 1, 1));
+    positionVar_ = declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(0.5f, 0.5f), kRebuild);
+    pressureVar_ = declareVariable<FloatVariable>(*this, "Pressure", "pressure (per second)", 1.0f, kRebuild);
+    durationVar_ = declareVariable<FloatVariable>(*this, "Duration", "duration (in seconds)", -1.0f, kRebuild);
+    randomnessVar_ = declareVariable<FloatVariable>(*this, "Randomness", "Randomness", 0.0f, kConstant | kRebuild);
+    radiusVar_ = declareVariable<FloatVariable>(*this, "Radius", "radius", 1.0f, kRebuild);
+    segmentsVar_ = declareVariable<FloatVariable>(*this, "Segments", "segments (per second)", 16.0f, kConstant | kRebuild);
+    rowsVar_ = declareVariable<IntegerVariable>(*this, "Rows", "mesh resolution", 24, kConstant | kRebuild);
+    colsVar_ = declareVariable<IntegerVariable>(*this, "Cols", "mesh resolution", 32, kConstant | kRebuild);
+    operatorVar_ = declareVariable<IntegerVariable>(*this, "Operator", "deformer operation", 0, kRebuild);
 }
 
 void DeformerEffect::createResources()
@@ -291,9 +291,9 @@ void DeformerEffect::createResources()
     findTextureAndMode();
     Core::IntegerValue rowCount(0), columnCount(0);
     Core::FloatValue segments(0);
-    evaluate("Rows", 0.0f, &rowCount);
-    evaluate("Cols", 0.0f, &columnCount);
-    evaluate("Segments", 0.0f, &segments);
+    rowsVar_.evaluate(0.0f, &rowCount);
+    colsVar_.evaluate(0.0f, &columnCount);
+    segmentsVar_.evaluate(0.0f, &segments);
     rows = cappedCount(rowCount.value, kMaxGridLines);
     cols = cappedCount(columnCount.value, kMaxGridLines);
     stamps.clear();
@@ -318,12 +318,12 @@ DeformerStamp DeformerEffect::makeStamp(float time)
     Core::FloatValue radius(0), pressure(0), duration(0), randomness(0);
     Core::IntegerValue operation(0);
     Core::Vector2Value position(0, 0);
-    evaluate("Radius", time, &radius);
-    evaluate("Pressure", time, &pressure);
-    evaluate("Duration", time, &duration);
-    evaluate("Randomness", 0.0f, &randomness);
-    evaluate("Operator", time, &operation);
-    evaluate("Position", time, &position);
+    radiusVar_.evaluate(time, &radius);
+    pressureVar_.evaluate(time, &pressure);
+    durationVar_.evaluate(time, &duration);
+    randomnessVar_.evaluate(0.0f, &randomness);
+    operatorVar_.evaluate(time, &operation);
+    positionVar_.evaluate(time, &position);
     const float r = radius.value > 0.001f ? radius.value : 0.001f;
     const float p = pressure.value;
     // A stamp without a duration of its own acts until the effect ends.
@@ -462,16 +462,16 @@ BlockPlace blockPlace(const Block& block, float closure, float px, float py)
 BlocksEffect::BlocksEffect()
 {
     using namespace Core;
-    declareVariable<IntegerVariable>(*this, "Rows", "mesh resolution", 16, kConstant | kRebuild);
-    declareVariable<IntegerVariable>(*this, "Cols", "mesh resolution", 16, kConstant | kRebuild);
-    declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(0.5f, 0.5f), kRebuild);
-    declareVariable<FloatVariable>(*this, "Distance", "distance", 1.0f, kConstant | kRebuild);
-    declareVariable<FloatVariable>(*this, "Closure", "closure", 0.1f);
-    declareVariable<FloatVariable>(*this, "Randomness", "closure", 0.1f, kConstant | kRebuild);
-    declareVariable<FloatVariable>(*this, "Angle", "angle", 360.0f, kConstant | kRebuild);
-    declareVariable<Vector4Variable>(*this, "Color", "RGBA Color", Vector4Value(1, 1, 1, 1));
-    declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
-    declareVariable<FloatVariable>(*this, "Outline", "polygon outline", 2.0f);
+    rowsVar_ = declareVariable<IntegerVariable>(*this, "Rows", "mesh resolution", 16, kConstant | kRebuild);
+    colsVar_ = declareVariable<IntegerVariable>(*this, "Cols", "mesh resolution", 16, kConstant | kRebuild);
+    positionVar_ = declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(0.5f, 0.5f), kRebuild);
+    distanceVar_ = declareVariable<FloatVariable>(*this, "Distance", "distance", 1.0f, kConstant | kRebuild);
+    closureVar_ = declareVariable<FloatVariable>(*this, "Closure", "closure", 0.1f);
+    randomnessVar_ = declareVariable<FloatVariable>(*this, "Randomness", "closure", 0.1f, kConstant | kRebuild);
+    angleVar_ = declareVariable<FloatVariable>(*this, "Angle", "angle", 360.0f, kConstant | kRebuild);
+    colorVar_ = declareVariable<Vector4Variable>(*this, "Color", "RGBA Color", Vector4Value(1, 1, 1, 1));
+    textureVar_ = declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
+    outlineVar_ = declareVariable<FloatVariable>(*this, "Outline", "polygon outline", 2.0f);
 }
 
 void BlocksEffect::createResources()
@@ -479,11 +479,11 @@ void BlocksEffect::createResources()
     findTextureAndMode();
     Core::IntegerValue rowCount(0), columnCount(0);
     Core::FloatValue distance(0), randomness(0), angle(0);
-    evaluate("Rows", 0.0f, &rowCount);
-    evaluate("Cols", 0.0f, &columnCount);
-    evaluate("Distance", 0.0f, &distance);
-    evaluate("Randomness", 0.0f, &randomness);
-    evaluate("Angle", 0.0f, &angle);
+    rowsVar_.evaluate(0.0f, &rowCount);
+    colsVar_.evaluate(0.0f, &columnCount);
+    distanceVar_.evaluate(0.0f, &distance);
+    randomnessVar_.evaluate(0.0f, &randomness);
+    angleVar_.evaluate(0.0f, &angle);
     const int nr = cappedCount(rowCount.value, kMaxBlockLines);
     const int nc = cappedCount(columnCount.value, kMaxBlockLines);
     blocks.clear();
@@ -517,9 +517,9 @@ void BlocksEffect::draw(Rend::Renderer* renderer, float time)
         return;
     Core::FloatValue closure(0), outline(0);
     Core::Vector2Value position(0, 0);
-    evaluate("Closure", time, &closure);
-    evaluate("Outline", time, &outline);
-    evaluate("Position", time, &position);
+    closureVar_.evaluate(time, &closure);
+    outlineVar_.evaluate(time, &outline);
+    positionVar_.evaluate(time, &position);
     const float lineWidth = std::max(outline.value, 0.0f);
     const bool outlined = lineWidth > 0.5f;
     const float corners[4][2] = {{halfWidth, -halfHeight}, {-halfWidth, -halfHeight}, {-halfWidth, halfHeight},

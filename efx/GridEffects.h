@@ -1,4 +1,5 @@
 #pragma once
+#include "anim/VariableHandle.h"
 #include "core/CreatorRegistry.h"
 #include "efx/Effect.h"
 #include "rend/Texture.h"
@@ -44,6 +45,10 @@ protected:
     // through the drawing mode. Everything is put back afterwards.
     template <class Geometry>
     void drawInUnitSquare(Rend::Renderer& renderer, float time, bool cullingOff, Geometry geometry);
+
+    // Declared by each grid effect with its own default.
+    Core::VariableHandle<Core::Vector4Value> colorVar_;
+    Core::VariableHandle<Core::StringValue> textureVar_;
 };
 
 // The texture coordinate of diffusion mesh point (i, j) of an n x n mesh
@@ -70,6 +75,11 @@ public:
     int resolution = 0;
     // (n + 1) x (n + 1) points, [i][j] at i * (n + 1) + j, i the column.
     std::vector<TexCoord> texCoordGrid;
+
+protected:
+    Core::VariableHandle<Core::IntegerValue> resolutionVar_;
+    Core::VariableHandle<Core::IntegerValue> typeVar_;
+    Core::VariableHandle<Core::Vector2Value> scaleVar_;
 };
 
 // A mesh of "Rows" x "Cols" cells whose texture coordinates are jittered
@@ -88,6 +98,12 @@ public:
     std::vector<TexCoord> positions;
     std::vector<TexCoord> texCoords;
     float lastJitterTime = 0;
+
+protected:
+    Core::VariableHandle<Core::IntegerValue> rowsVar_;
+    Core::VariableHandle<Core::IntegerValue> colsVar_;
+    Core::VariableHandle<Core::FloatValue> distortVar_;
+    Core::VariableHandle<Core::FloatValue> frequencyVar_;
 };
 
 // The displacements one stamp of the deformer's brush adds to the mesh
@@ -132,6 +148,17 @@ public:
 
 private:
     DeformerStamp makeStamp(float time);
+
+protected:
+    Core::VariableHandle<Core::Vector2Value> positionVar_;
+    Core::VariableHandle<Core::FloatValue> pressureVar_;
+    Core::VariableHandle<Core::FloatValue> durationVar_;
+    Core::VariableHandle<Core::FloatValue> randomnessVar_;
+    Core::VariableHandle<Core::FloatValue> radiusVar_;
+    Core::VariableHandle<Core::FloatValue> segmentsVar_;
+    Core::VariableHandle<Core::IntegerValue> rowsVar_;
+    Core::VariableHandle<Core::IntegerValue> colsVar_;
+    Core::VariableHandle<Core::IntegerValue> operatorVar_;
 };
 
 // One tile of the blocks effect.
@@ -163,6 +190,16 @@ public:
     float halfWidth = 0;
     float halfHeight = 0;
     std::vector<Block> blocks; // row by row, left to right
+
+protected:
+    Core::VariableHandle<Core::IntegerValue> rowsVar_;
+    Core::VariableHandle<Core::IntegerValue> colsVar_;
+    Core::VariableHandle<Core::Vector2Value> positionVar_;
+    Core::VariableHandle<Core::FloatValue> distanceVar_;
+    Core::VariableHandle<Core::FloatValue> closureVar_;
+    Core::VariableHandle<Core::FloatValue> randomnessVar_;
+    Core::VariableHandle<Core::FloatValue> angleVar_;
+    Core::VariableHandle<Core::FloatValue> outlineVar_;
 };
 
 ZORVO_CREATOR(DiffusionEffect);

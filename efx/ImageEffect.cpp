@@ -13,19 +13,19 @@ ImageEffect::ImageEffect()
 {
     using namespace Core;
     exposeDrawMode();
-    declareVariable<Vector4Variable>(*this, "Color", "RGBA Color", Vector4Value(1, 1, 1, 1));
-    declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(320, 240));
-    declareVariable<Vector2Variable>(*this, "PivotPoint", "pivot point", Vector2Value(0, 0));
-    declareVariable<Vector2Variable>(*this, "Scale", "scale", Vector2Value(1, 1));
-    declareVariable<FloatVariable>(*this, "Angle", "rotation", 0.0f);
-    declareVariable<IntegerVariable>(*this, "Width", "width (in pixels)", 320, kConstant);
-    declareVariable<IntegerVariable>(*this, "Height", "height (in pixels)", 240, kConstant);
-    declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
+    colorVar_ = declareVariable<Vector4Variable>(*this, "Color", "RGBA Color", Vector4Value(1, 1, 1, 1));
+    positionVar_ = declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(320, 240));
+    pivotPointVar_ = declareVariable<Vector2Variable>(*this, "PivotPoint", "pivot point", Vector2Value(0, 0));
+    scaleVar_ = declareVariable<Vector2Variable>(*this, "Scale", "scale", Vector2Value(1, 1));
+    angleVar_ = declareVariable<FloatVariable>(*this, "Angle", "rotation", 0.0f);
+    widthVar_ = declareVariable<IntegerVariable>(*this, "Width", "width (in pixels)", 320, kConstant);
+    heightVar_ = declareVariable<IntegerVariable>(*this, "Height", "height (in pixels)", 240, kConstant);
+    textureVar_ = declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
 }
 
 void ImageEffect::createResources()
 {
-    texture = textureNamedBy("Texture");
+    texture = textureNamedBy(textureVar_);
     readDrawMode();
 }
 
@@ -35,13 +35,13 @@ void ImageEffect::draw(Rend::Renderer* renderer, float time)
     Core::Vector2Value position(320, 240), pivot(0, 0), scale(1, 1);
     Core::FloatValue angle(0);
     Core::IntegerValue width(320), height(240);
-    evaluate("Color", time, &color);
-    evaluate("Position", time, &position);
-    evaluate("PivotPoint", time, &pivot);
-    evaluate("Scale", time, &scale);
-    evaluate("Angle", time, &angle);
-    evaluate("Width", time, &width);
-    evaluate("Height", time, &height);
+    colorVar_.evaluate(time, &color);
+    positionVar_.evaluate(time, &position);
+    pivotPointVar_.evaluate(time, &pivot);
+    scaleVar_.evaluate(time, &scale);
+    angleVar_.evaluate(time, &angle);
+    widthVar_.evaluate(time, &width);
+    heightVar_.evaluate(time, &height);
 
     Rend::ScreenOverlay overlay;
     Rend::ColorScope colorState;

@@ -1,4 +1,5 @@
 #pragma once
+#include "anim/VariableHandle.h"
 #include "core/CreatorRegistry.h"
 #include "efx/Effect.h"
 #include "rend/Texture.h"
@@ -17,6 +18,16 @@ public:
     void draw(Rend::Renderer* renderer, float time) override;
 
     Ref<Rend::Texture> texture;
+
+protected:
+    Core::VariableHandle<Core::Vector4Value> colorVar_;
+    Core::VariableHandle<Core::Vector2Value> positionVar_;
+    Core::VariableHandle<Core::Vector2Value> pivotPointVar_;
+    Core::VariableHandle<Core::Vector2Value> scaleVar_;
+    Core::VariableHandle<Core::FloatValue> angleVar_;
+    Core::VariableHandle<Core::IntegerValue> widthVar_;
+    Core::VariableHandle<Core::IntegerValue> heightVar_;
+    Core::VariableHandle<Core::StringValue> textureVar_;
 };
 
 ZORVO_CREATOR(ImageEffect);

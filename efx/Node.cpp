@@ -42,6 +42,15 @@ void Node::drawTree(Rend::Renderer* renderer, float t)
 
 void Node::noticeLimit(const BoundedCount& bounded) { limits_.add(bounded); }
 
+void Node::variableMismatch(const Core::Variable& found, const char* kind)
+{
+    BoundedCount bounded;
+    bounded.bound = "variable " + found.name();
+    bounded.notice = "variable \"" + found.name() + "\" is a " + found.kind() + " but the effect reads a " + kind +
+                     "; its default is used";
+    noticeLimit(bounded);
+}
+
 void Node::tellLimits()
 {
     while (limitsTold_ < limits_.texts().size()) {

@@ -36,6 +36,9 @@ public:
     void noticeLimit(const BoundedCount& bounded);
     // Tells the notices raised since the last time, now.
     void tellLimits();
+    // A variable the file gave in place of a declared one cannot fill what
+    // the effect reads: a notice of the node, told like those of bounds.
+    void variableMismatch(const Core::Variable& found, const char* kind) override;
     // The notices the bounds on this node's work would raise for the show
     // as it is, found without GL or drawing: for the package check.
     virtual void foreseeLimits(const LimitFacts& facts, LimitNotices& notices) const

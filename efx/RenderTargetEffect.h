@@ -1,4 +1,5 @@
 #pragma once
+#include "anim/VariableHandle.h"
 #include "core/CreatorRegistry.h"
 #include "efx/Effect.h"
 #include <string>
@@ -22,6 +23,14 @@ public:
 
 private:
     std::string targetName_ = "screen";
+
+protected:
+    Core::VariableHandle<Core::Vector4Value> colorVar_;
+    Core::VariableHandle<Core::Vector4Value> accumVar_;
+    Core::VariableHandle<Core::FloatValue> depthVar_;
+    Core::VariableHandle<Core::IntegerValue> stencilVar_;
+    Core::VariableHandle<Core::IntegerValue> clearMaskVar_;
+    Core::VariableHandle<Core::StringValue> renderTargetVar_;
 };
 
 ZORVO_CREATOR(RenderTargetEffect);

@@ -11,8 +11,8 @@ namespace EFX {
 SceneEffect::SceneEffect()
 {
     using namespace Core;
-    declareVariable<StringVariable>(*this, "Scene", "3d scene", std::string(), kConstant | kRebuild);
-    declareVariable<FloatVariable>(*this, "Time Offset", "offset time in seconds", 0.0f);
+    sceneVar_ = declareVariable<StringVariable>(*this, "Scene", "3d scene", std::string(), kConstant | kRebuild);
+    timeOffsetVar_ = declareVariable<FloatVariable>(*this, "Time Offset", "offset time in seconds", 0.0f);
 }
 
 void SceneEffect::fields(Core::FieldVisitor& v)
@@ -27,7 +27,7 @@ void SceneEffect::fields(Core::FieldVisitor& v)
 void SceneEffect::createResources()
 {
     Core::StringValue name;
-    evaluate("Scene", 0.0f, &name);
+    sceneVar_.evaluate(0.0f, &name);
     scene = SG::SceneRegistry::instance().find(name.value);
 }
 
@@ -36,7 +36,7 @@ void SceneEffect::draw(Rend::Renderer* renderer, float time)
     if (!scene || !renderer)
         return;
     Core::FloatValue offset(0.0f);
-    evaluate("Time Offset", time, &offset);
+    timeOffsetVar_.evaluate(time, &offset);
     const float sceneTime = time + offset.value;
 
     Rend::SceneStateScope keep;

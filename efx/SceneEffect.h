@@ -1,4 +1,5 @@
 #pragma once
+#include "anim/VariableHandle.h"
 #include "core/CreatorRegistry.h"
 #include "efx/Effect.h"
 #include "sg/Scene.h"
@@ -24,6 +25,10 @@ public:
     void draw(Rend::Renderer* renderer, float time) override;
 
     Ref<SG::Scene> scene;
+
+protected:
+    Core::VariableHandle<Core::StringValue> sceneVar_;
+    Core::VariableHandle<Core::FloatValue> timeOffsetVar_;
 };
 
 ZORVO_CREATOR(SceneEffect);

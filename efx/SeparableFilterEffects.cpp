@@ -54,7 +54,7 @@ void SeparableFilterEffect::draw(Rend::Renderer* renderer, float time)
     if (!target || !program.found())
         return;
     Core::IntegerValue iterations(1);
-    evaluate("Iterations", time, &iterations);
+    iterationsVar_.evaluate(time, &iterations);
     const BoundedCount bounded = iterationBound(iterations.value, target->width, target->height);
     noticeLimit(bounded);
     const int count = int(bounded.count);
@@ -94,16 +94,15 @@ BoundedCount SeparableFilterEffect::iterationBound(int iterations, int width, in
 void SeparableFilterEffect::foreseeLimits(const LimitFacts& facts, LimitNotices& notices) const
 {
     Core::StringValue source, destination;
-    evaluate("Source", 0.0f, &source);
-    evaluate("Destination", 0.0f, &destination);
+    sourceVar_.evaluate(0.0f, &source);
+    destinationVar_.evaluate(0.0f, &destination);
     int width = 0, height = 0;
     // What makes the draw do nothing makes no passes either.
     if (!facts.hasTexture(source.value) || !facts.internalTextureSize(destination.value, width, height) ||
         width <= 0 || height <= 0 || !(facts.hasProgram(glslName_) || facts.hasProgram(fragmentName_)))
         return;
     std::vector<float> times = {startTime};
-    Ref<Core::Variable> variable = getVariable("Iterations");
-    if (auto* scalar = dynamic_cast<Core::ScalarVariable*>(variable.get()))
+    if (auto* scalar = dynamic_cast<Core::ScalarVariable*>(iterationsVar_.variable()))
         if (const Math::Envelope* envelope = scalar->envelope())
             for (int i = 0; i < envelope->keyCount(); ++i)
                 if (envelope->key(i).time > startTime && envelope->key(i).time < endTime)
@@ -111,7 +110,7 @@ void SeparableFilterEffect::foreseeLimits(const LimitFacts& facts, LimitNotices&
     times.push_back(endTime);
     for (float time : times) {
         Core::IntegerValue iterations(1);
-        evaluate("Iterations", time, &iterations);
+        iterationsVar_.evaluate(time, &iterations);
         const BoundedCount bounded = iterationBound(iterations.value, width, height);
         notices.add(bounded);
     }
@@ -122,14 +121,14 @@ void SeparableFilterEffect::foreseeLimits(const LimitFacts& facts, LimitNotices&
 BlurEffect::BlurEffect() : SeparableFilterEffect("blur.glsl", "blur.fp", true)
 {
     using namespace Core;
-    declareVariable<FloatVariable>(*this, "Factor", "factor", 1.0f);
-    declareVariable<IntegerVariable>(*this, "Iterations", "iterations", 1, kConstant);
+    factorVar_ = declareVariable<FloatVariable>(*this, "Factor", "factor", 1.0f);
+    iterationsVar_ = declareVariable<IntegerVariable>(*this, "Iterations", "iterations", 1, kConstant);
 }
 
 void BlurEffect::setFirstParameters(float time)
 {
     Core::FloatValue factor(1.0f);
-    evaluate("Factor", time, &factor);
+    factorVar_.evaluate(time, &factor);
     program.set("factor", 0, factor.value);
 }
 
@@ -138,18 +137,18 @@ void BlurEffect::setFirstParameters(float time)
 GlowEffect::GlowEffect() : SeparableFilterEffect("glow.glsl", "glow.fp", false)
 {
     using namespace Core;
-    declareVariable<FloatVariable>(*this, "Multiply", "multiply", 1.0f);
-    declareVariable<FloatVariable>(*this, "Factor", "factor", 1.0f);
-    declareVariable<IntegerVariable>(*this, "Iterations", "iterations", 1, kConstant);
-    declareVariable<Vector4Variable>(*this, "Color", "color", Vector4Value(0, 0, 0, 0), kConstant);
+    multiplyVar_ = declareVariable<FloatVariable>(*this, "Multiply", "multiply", 1.0f);
+    factorVar_ = declareVariable<FloatVariable>(*this, "Factor", "factor", 1.0f);
+    iterationsVar_ = declareVariable<IntegerVariable>(*this, "Iterations", "iterations", 1, kConstant);
+    colorVar_ = declareVariable<Vector4Variable>(*this, "Color", "color", Vector4Value(0, 0, 0, 0), kConstant);
 }
 
 void GlowEffect::setFirstParameters(float time)
 {
     Core::FloatValue multiply(1.0f);
     Core::Vector4Value color(0, 0, 0, 0);
-    evaluate("Multiply", time, &multiply);
-    evaluate("Color", time, &color);
+    multiplyVar_.evaluate(time, &multiply);
+    colorVar_.evaluate(time, &color);
     program.set("factor", 0, multiply.value);
     const float rgb[3] = {color.x, color.y, color.z};
     program.set("color", 2, 3, rgb);
@@ -158,7 +157,7 @@ void GlowEffect::setFirstParameters(float time)
 void GlowEffect::afterFirstPass(float time)
 {
     Core::FloatValue factor(1.0f);
-    evaluate("Factor", time, &factor);
+    factorVar_.evaluate(time, &factor);
     program.set("factor", 0, factor.value);
     const float black[3] = {0, 0, 0};
     program.set("color", 2, 3, black);

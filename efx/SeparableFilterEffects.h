@@ -1,4 +1,5 @@
 #pragma once
+#include "anim/VariableHandle.h"
 #include "core/CreatorRegistry.h"
 #include "efx/BlurEffects.h"
 #include "efx/LimitNotice.h"
@@ -46,6 +47,9 @@ protected:
     // Called after the first horizontal pass.
     virtual void afterFirstPass(float time) { (void)time; }
 
+    // "Iterations", declared by each filter with its own default.
+    Core::VariableHandle<Core::IntegerValue> iterationsVar_;
+
 private:
     void drawPass(Rend::Renderer& renderer, Rend::Texture* input, Rend::InternalTexture& target, int areaX,
                   int areaY, float scaleX, float scaleY);
@@ -62,6 +66,7 @@ public:
 
 protected:
     void setFirstParameters(float time) override;
+    Core::VariableHandle<Core::FloatValue> factorVar_;
 };
 
 // Glow through "glow.glsl" (else "glow.fp"): the first horizontal pass runs
@@ -73,6 +78,9 @@ public:
 protected:
     void setFirstParameters(float time) override;
     void afterFirstPass(float time) override;
+    Core::VariableHandle<Core::FloatValue> multiplyVar_;
+    Core::VariableHandle<Core::FloatValue> factorVar_;
+    Core::VariableHandle<Core::Vector4Value> colorVar_;
 };
 
 ZORVO_CREATOR(BlurEffect);

@@ -17,27 +17,27 @@ constexpr float kScreenDown[4] = {0, 640, 480, 0};
 // 1 / size, or 0 for a zero size (no neighbour offset rather than infinity).
 float texelSize(float size) { return size != 0.0f ? 1.0f / size : 0.0f; }
 
-void declareTexture(Core::VariableMap& map, const char* name)
+Core::VariableHandle<Core::StringValue> declareTexture(Core::VariableMap& map, const char* name)
 {
-    Core::declareVariable<Core::StringVariable>(map, name, "texture", std::string(), Core::kConstant | Core::kRebuild);
+    return Core::declareVariable<Core::StringVariable>(map, name, "texture", std::string(), Core::kConstant | Core::kRebuild);
 }
 
-void declareColor(Core::VariableMap& map)
+Core::VariableHandle<Core::Vector4Value> declareColor(Core::VariableMap& map)
 {
-    Core::declareVariable<Core::Vector4Variable>(map, "Color", "color", Core::Vector4Value(1, 1, 1, 1));
+    return Core::declareVariable<Core::Vector4Variable>(map, "Color", "color", Core::Vector4Value(1, 1, 1, 1));
 }
 
-Core::Vector4Value colorAt(const Core::VariableMap& map, float time)
+Core::Vector4Value colorAt(const Core::VariableHandle<Core::Vector4Value>& variable, float time)
 {
     Core::Vector4Value color(1, 1, 1, 1);
-    map.evaluate("Color", time, &color);
+    variable.evaluate(time, &color);
     return color;
 }
 
-std::string stringAt(const Core::VariableMap& map, const char* name)
+std::string stringAt(const Core::VariableHandle<Core::StringValue>& variable)
 {
     Core::StringValue value;
-    map.evaluate(name, 0.0f, &value);
+    variable.evaluate(0.0f, &value);
     return value.value;
 }
 
@@ -54,9 +54,9 @@ ShaderQuadEffect::ShaderQuadEffect()
     exposeDrawMode();
 }
 
-void ShaderQuadEffect::findTexture(const char* variable, Ref<Rend::Texture>& texture) const
+void ShaderQuadEffect::findTexture(const Core::VariableHandle<Core::StringValue>& variable, Ref<Rend::Texture>& texture)
 {
-    texture = Rend::TextureRegistry::instance().find(stringAt(*this, variable));
+    texture = Rend::TextureRegistry::instance().find(stringAt(variable));
 }
 
 template <class SetParameters>
@@ -94,18 +94,18 @@ void ShaderQuadEffect::drawThroughProgram(Rend::Renderer& renderer, const Input*
 DisplacementEffect::DisplacementEffect()
 {
     using namespace Core;
-    declareTexture(*this, "Displacement Map");
-    declareTexture(*this, "Texture");
-    declareVariable<Vector2Variable>(*this, "Displacement Scale", "displacement scale", Vector2Value(1, 1));
-    declareColor(*this);
-    declareVariable<FloatVariable>(*this, "Width", "width", 640.0f);
-    declareVariable<FloatVariable>(*this, "Height", "height", 480.0f);
+    displacementMapVar_ = declareTexture(*this, "Displacement Map");
+    textureVar_ = declareTexture(*this, "Texture");
+    displacementScaleVar_ = declareVariable<Vector2Variable>(*this, "Displacement Scale", "displacement scale", Vector2Value(1, 1));
+    colorVar_ = declareColor(*this);
+    widthVar_ = declareVariable<FloatVariable>(*this, "Width", "width", 640.0f);
+    heightVar_ = declareVariable<FloatVariable>(*this, "Height", "height", 480.0f);
 }
 
 void DisplacementEffect::createResources()
 {
-    findTexture("Displacement Map", displacementMap);
-    findTexture("Texture", texture);
+    findTexture(displacementMapVar_, displacementMap);
+    findTexture(textureVar_, texture);
     program.find("displacement.glsl", "displacement.fp");
     readDrawMode();
 }
@@ -116,12 +116,10 @@ void DisplacementEffect::draw(Rend::Renderer* renderer, float time)
         return;
     Core::Vector2Value scale(1, 1);
     Core::FloatValue width(640), height(480);
-    // Too long for the string's inline buffer: named once, not every frame.
-    static const std::string displacementScale = "Displacement Scale";
-    evaluate(displacementScale, time, &scale);
-    evaluate("Width", time, &width);
-    evaluate("Height", time, &height);
-    const Core::Vector4Value color = colorAt(*this, time);
+    displacementScaleVar_.evaluate(time, &scale);
+    widthVar_.evaluate(time, &width);
+    heightVar_.evaluate(time, &height);
+    const Core::Vector4Value color = colorAt(colorVar_, time);
     // A zero-sized frame has no projection (glOrtho refuses it).
     if (width.value == 0.0f || height.value == 0.0f)
         return;
@@ -144,13 +142,13 @@ void DisplacementEffect::draw(Rend::Renderer* renderer, float time)
 
 TonemappingEffect::TonemappingEffect()
 {
-    declareTexture(*this, "Texture");
-    declareColor(*this);
+    textureVar_ = declareTexture(*this, "Texture");
+    colorVar_ = declareColor(*this);
 }
 
 void TonemappingEffect::createResources()
 {
-    findTexture("Texture", texture);
+    findTexture(textureVar_, texture);
     program.find("tonemapping.glsl", "tonemapping.fp");
     readDrawMode();
 }
@@ -159,21 +157,21 @@ void TonemappingEffect::draw(Rend::Renderer* renderer, float time)
 {
     if (!texture || !program.found())
         return;
-    const Core::Vector4Value color = colorAt(*this, time);
+    const Core::Vector4Value color = colorAt(colorVar_, time);
     const Input input = {texture.get(), "Texture", 0, true, 0};
     drawThroughProgram(*renderer, &input, 1, kScreenDown, 640, 480, [&] { setColor(program, 0, color); });
 }
 
 PixelateEffect::PixelateEffect()
 {
-    declareTexture(*this, "Texture");
-    declareColor(*this);
-    Core::declareVariable<Core::FloatVariable>(*this, "PixelateSize", "pixelate size (1..256)", 32.0f);
+    textureVar_ = declareTexture(*this, "Texture");
+    colorVar_ = declareColor(*this);
+    pixelateSizeVar_ = Core::declareVariable<Core::FloatVariable>(*this, "PixelateSize", "pixelate size (1..256)", 32.0f);
 }
 
 void PixelateEffect::createResources()
 {
-    findTexture("Texture", texture);
+    findTexture(textureVar_, texture);
     program.find("pixelate.glsl", "pixelate.fp");
     readDrawMode();
 }
@@ -182,9 +180,9 @@ void PixelateEffect::draw(Rend::Renderer* renderer, float time)
 {
     if (!texture || !program.found())
         return;
-    const Core::Vector4Value color = colorAt(*this, time);
+    const Core::Vector4Value color = colorAt(colorVar_, time);
     Core::FloatValue size(32);
-    evaluate("PixelateSize", time, &size);
+    pixelateSizeVar_.evaluate(time, &size);
     const Input input = {texture.get(), "Texture", 0, true, 0};
     drawThroughProgram(*renderer, &input, 1, kScreenUp, 640, 480, [&] {
         setColor(program, 1, color);
@@ -194,14 +192,14 @@ void PixelateEffect::draw(Rend::Renderer* renderer, float time)
 
 PosterizeEffect::PosterizeEffect()
 {
-    declareTexture(*this, "Texture");
-    declareColor(*this);
-    Core::declareVariable<Core::FloatVariable>(*this, "PosterizeLevel", "posterize leve", 16.0f);
+    textureVar_ = declareTexture(*this, "Texture");
+    colorVar_ = declareColor(*this);
+    posterizeLevelVar_ = Core::declareVariable<Core::FloatVariable>(*this, "PosterizeLevel", "posterize leve", 16.0f);
 }
 
 void PosterizeEffect::createResources()
 {
-    findTexture("Texture", texture);
+    findTexture(textureVar_, texture);
     program.find("posterize.glsl", "posterize.fp");
     readDrawMode();
 }
@@ -210,9 +208,9 @@ void PosterizeEffect::draw(Rend::Renderer* renderer, float time)
 {
     if (!texture || !program.found())
         return;
-    const Core::Vector4Value color = colorAt(*this, time);
+    const Core::Vector4Value color = colorAt(colorVar_, time);
     Core::FloatValue level(16);
-    evaluate("PosterizeLevel", time, &level);
+    posterizeLevelVar_.evaluate(time, &level);
     const Input input = {texture.get(), "Texture", 0, true, 0};
     drawThroughProgram(*renderer, &input, 1, kScreenUp, 640, 480, [&] {
         program.set("PosterizeLevel", 0, level.value);
@@ -225,17 +223,17 @@ void PosterizeEffect::draw(Rend::Renderer* renderer, float time)
 FilterEffect::FilterEffect()
 {
     using namespace Core;
-    declareTexture(*this, "Texture");
-    declareVariable<StringVariable>(*this, "Filter", "program", std::string(), kConstant | kRebuild);
-    declareColor(*this);
-    declareVariable<FloatVariable>(*this, "Width", "texture width", 256.0f);
-    declareVariable<FloatVariable>(*this, "Height", "texture height", 256.0f);
+    textureVar_ = declareTexture(*this, "Texture");
+    filterVar_ = declareVariable<StringVariable>(*this, "Filter", "program", std::string(), kConstant | kRebuild);
+    colorVar_ = declareColor(*this);
+    widthVar_ = declareVariable<FloatVariable>(*this, "Width", "texture width", 256.0f);
+    heightVar_ = declareVariable<FloatVariable>(*this, "Height", "texture height", 256.0f);
 }
 
 void FilterEffect::createResources()
 {
-    findTexture("Texture", texture);
-    program.find(stringAt(*this, "Filter"), std::string());
+    findTexture(textureVar_, texture);
+    program.find(stringAt(filterVar_), std::string());
     readDrawMode();
 }
 
@@ -243,10 +241,10 @@ void FilterEffect::draw(Rend::Renderer* renderer, float time)
 {
     if (!texture || !program.isGLSL())
         return;
-    const Core::Vector4Value color = colorAt(*this, time);
+    const Core::Vector4Value color = colorAt(colorVar_, time);
     Core::FloatValue width(256), height(256);
-    evaluate("Width", time, &width);
-    evaluate("Height", time, &height);
+    widthVar_.evaluate(time, &width);
+    heightVar_.evaluate(time, &height);
     const Input input = {texture.get(), "Texture", 0, true, 0};
     drawThroughProgram(*renderer, &input, 1, kScreenUp, 640, 480, [&] {
         setColor(program, 0, color);
@@ -258,17 +256,17 @@ void FilterEffect::draw(Rend::Renderer* renderer, float time)
 BlendEffect::BlendEffect()
 {
     using namespace Core;
-    declareColor(*this);
-    declareTexture(*this, "Base");
-    declareTexture(*this, "Decal");
-    declareVariable<StringVariable>(*this, "Blender", "program", std::string(), kConstant | kRebuild);
+    colorVar_ = declareColor(*this);
+    baseVar_ = declareTexture(*this, "Base");
+    decalVar_ = declareTexture(*this, "Decal");
+    blenderVar_ = declareVariable<StringVariable>(*this, "Blender", "program", std::string(), kConstant | kRebuild);
 }
 
 void BlendEffect::createResources()
 {
-    findTexture("Base", base);
-    findTexture("Decal", decal);
-    program.find(stringAt(*this, "Blender"), std::string());
+    findTexture(baseVar_, base);
+    findTexture(decalVar_, decal);
+    program.find(stringAt(blenderVar_), std::string());
     readDrawMode();
 }
 
@@ -276,7 +274,7 @@ void BlendEffect::draw(Rend::Renderer* renderer, float time)
 {
     if (!base || !decal || !program.isGLSL())
         return;
-    const Core::Vector4Value color = colorAt(*this, time);
+    const Core::Vector4Value color = colorAt(colorVar_, time);
     const Input inputs[2] = {
         {base.get(), "Texture0", 0, false, 0},
         {decal.get(), "Texture1", 1, false, 0},

@@ -1,4 +1,5 @@
 #pragma once
+#include "anim/VariableHandle.h"
 #include "core/CreatorRegistry.h"
 #include "efx/Effect.h"
 #include "efx/PostProcess.h"
@@ -34,7 +35,7 @@ protected:
     static constexpr int kMaxInputs = 2;
 
     // Looks the string variable `variable` up in the texture registry.
-    void findTexture(const char* variable, Ref<Rend::Texture>& texture) const;
+    static void findTexture(const Core::VariableHandle<Core::StringValue>& variable, Ref<Rend::Texture>& texture);
     // The whole drawing sequence: frame with glOrtho(left, right, bottom,
     // top), drawing mode, program with `setParameters()` run while it is
     // bound, inputs (at most kMaxInputs), the quad over (0, 0)..(quadWidth,
@@ -43,6 +44,9 @@ protected:
     template <class SetParameters>
     void drawThroughProgram(Rend::Renderer& renderer, const Input* inputs, int inputCount, const float ortho[4],
                             float quadWidth, float quadHeight, SetParameters setParameters);
+
+    // Every shader effect declares "Color".
+    Core::VariableHandle<Core::Vector4Value> colorVar_;
 };
 
 // Moves the texels of "Texture" by the displacement map: red and green of
@@ -56,6 +60,13 @@ public:
 
     Ref<Rend::Texture> displacementMap;
     Ref<Rend::Texture> texture;
+
+protected:
+    Core::VariableHandle<Core::Vector2Value> displacementScaleVar_;
+    Core::VariableHandle<Core::FloatValue> widthVar_;
+    Core::VariableHandle<Core::FloatValue> heightVar_;
+    Core::VariableHandle<Core::StringValue> displacementMapVar_;
+    Core::VariableHandle<Core::StringValue> textureVar_;
 };
 
 // Single-texture effects through a program of a fixed name ("Texture" and
@@ -69,6 +80,9 @@ public:
     void draw(Rend::Renderer* renderer, float time) override;
 
     Ref<Rend::Texture> texture;
+
+protected:
+    Core::VariableHandle<Core::StringValue> textureVar_;
 };
 
 class PixelateEffect : public ShaderQuadEffect {
@@ -78,6 +92,10 @@ public:
     void draw(Rend::Renderer* renderer, float time) override;
 
     Ref<Rend::Texture> texture;
+
+protected:
+    Core::VariableHandle<Core::FloatValue> pixelateSizeVar_;
+    Core::VariableHandle<Core::StringValue> textureVar_;
 };
 
 class PosterizeEffect : public ShaderQuadEffect {
@@ -87,6 +105,10 @@ public:
     void draw(Rend::Renderer* renderer, float time) override;
 
     Ref<Rend::Texture> texture;
+
+protected:
+    Core::VariableHandle<Core::FloatValue> posterizeLevelVar_;
+    Core::VariableHandle<Core::StringValue> textureVar_;
 };
 
 // "Texture" through the GLSL program named by "Filter" (no ARB fallback),
@@ -98,6 +120,12 @@ public:
     void draw(Rend::Renderer* renderer, float time) override;
 
     Ref<Rend::Texture> texture;
+
+protected:
+    Core::VariableHandle<Core::StringValue> filterVar_;
+    Core::VariableHandle<Core::FloatValue> widthVar_;
+    Core::VariableHandle<Core::FloatValue> heightVar_;
+    Core::VariableHandle<Core::StringValue> textureVar_;
 };
 
 // "Base" and "Decal" combined by the GLSL program named by "Blender" (no
@@ -110,6 +138,11 @@ public:
 
     Ref<Rend::Texture> base;
     Ref<Rend::Texture> decal;
+
+protected:
+    Core::VariableHandle<Core::StringValue> blenderVar_;
+    Core::VariableHandle<Core::StringValue> baseVar_;
+    Core::VariableHandle<Core::StringValue> decalVar_;
 };
 
 ZORVO_CREATOR(DisplacementEffect);

@@ -10,20 +10,20 @@ namespace EFX {
 SplineBrushEffect::SplineBrushEffect()
 {
     using namespace Core;
-    declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
-    declareVariable<StringVariable>(*this, "Brush", "texture", std::string(), kConstant | kRebuild);
-    declareVariable<FloatVariable>(*this, "BrushSize", "brush size", 32.0f);
-    declareVariable<FloatVariable>(*this, "Dissolve", "dissolve", 0.5f);
-    declareVariable<Vector4Variable>(*this, "Color", "RGBA Color", Vector4Value(1, 1, 1, 1));
-    declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(320, 240));
-    declareVariable<FloatVariable>(*this, "Segments", "path segments per second", 16.0f);
+    textureVar_ = declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
+    brushVar_ = declareVariable<StringVariable>(*this, "Brush", "texture", std::string(), kConstant | kRebuild);
+    brushSizeVar_ = declareVariable<FloatVariable>(*this, "BrushSize", "brush size", 32.0f);
+    dissolveVar_ = declareVariable<FloatVariable>(*this, "Dissolve", "dissolve", 0.5f);
+    colorVar_ = declareVariable<Vector4Variable>(*this, "Color", "RGBA Color", Vector4Value(1, 1, 1, 1));
+    positionVar_ = declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(320, 240));
+    segmentsVar_ = declareVariable<FloatVariable>(*this, "Segments", "path segments per second", 16.0f);
 }
 
 void SplineBrushEffect::createResources()
 {
     readDrawMode();
-    brushTexture = textureNamedBy("Brush");
-    texture = textureNamedBy("Texture");
+    brushTexture = textureNamedBy(brushVar_);
+    texture = textureNamedBy(textureVar_);
 }
 
 template <class Visit>
@@ -61,15 +61,13 @@ int SplineBrushEffect::walkPath(float time, float segments, Visit visit) const
 int SplineBrushEffect::layStamps(float time)
 {
     Core::FloatValue segments(0), brushSize(0);
-    evaluate("Segments", time, &segments);
-    evaluate("BrushSize", time, &brushSize);
+    segmentsVar_.evaluate(time, &segments);
+    brushSizeVar_.evaluate(time, &brushSize);
     const float b = brushSize.value;
-    Ref<Core::Variable> positionVariable = getVariable("Position");
     corners_.clear();
     const int count = walkPath(time, segments.value, [&](float sampleTime) {
         Core::Vector2Value position(0, 0);
-        if (positionVariable)
-            positionVariable->evaluate(sampleTime, &position);
+        positionVar_.evaluate(sampleTime, &position);
         const float px = position.x, py = position.y;
         const float corners[8] = {px + b, py + b, px - b, py + b, px - b, py - b, px + b, py - b};
         corners_.insert(corners_.end(), corners, corners + 8);
@@ -86,8 +84,8 @@ void SplineBrushEffect::draw(Rend::Renderer* renderer, float time)
         return;
     Core::FloatValue dissolve(0);
     Core::Vector4Value color(0, 0, 0, 1);
-    evaluate("Dissolve", time, &dissolve);
-    evaluate("Color", time, &color);
+    dissolveVar_.evaluate(time, &dissolve);
+    colorVar_.evaluate(time, &color);
     const int stampCount = layStamps(time);
 
     Rend::ScreenOverlay overlay;

@@ -1,4 +1,5 @@
 #pragma once
+#include "anim/VariableHandle.h"
 #include "core/CreatorRegistry.h"
 #include "efx/Effect.h"
 #include "rend/Texture.h"
@@ -43,6 +44,15 @@ private:
     // path has reached its longest.
     std::vector<float> corners_;   // 2 floats a corner, 4 corners a stamp
     std::vector<float> texCoords_; // the same, fixed per stamp
+
+protected:
+    Core::VariableHandle<Core::StringValue> textureVar_;
+    Core::VariableHandle<Core::StringValue> brushVar_;
+    Core::VariableHandle<Core::FloatValue> brushSizeVar_;
+    Core::VariableHandle<Core::FloatValue> dissolveVar_;
+    Core::VariableHandle<Core::Vector4Value> colorVar_;
+    Core::VariableHandle<Core::Vector2Value> positionVar_;
+    Core::VariableHandle<Core::FloatValue> segmentsVar_;
 };
 
 ZORVO_CREATOR(SplineBrushEffect);

@@ -29,22 +29,22 @@ TentacleEffect::TentacleEffect()
 {
     using namespace Core;
     exposeDrawMode();
-    declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
-    declareVariable<FloatVariable>(*this, "Length", "total tentacle length", 320.0f, kConstant | kRebuild);
-    declareVariable<FloatVariable>(*this, "Spacing", "space between each joints", 1.0f, kConstant | kRebuild);
-    declareVariable<FloatVariable>(*this, "Start Size", "start quad size", 16.0f, kConstant | kRebuild);
-    declareVariable<FloatVariable>(*this, "End Size", "end quad size", 4.0f, kConstant | kRebuild);
-    declareVariable<FloatVariable>(*this, "Width", "quad width", 1.0f, kConstant | kRebuild);
-    declareVariable<FloatVariable>(*this, "Height", "quad height", 1.0f, kConstant | kRebuild);
-    declareVariable<IntegerVariable>(*this, "Num. Joints", "number of joints", 8, kConstant | kRebuild);
-    declareVariable<IntegerVariable>(*this, "Num. Iterations", "number of IK iterations", 10, kConstant);
-    declareVariable<FloatVariable>(*this, "Direction", "initial direction", 0.0f, kConstant | kRebuild);
-    declareVariable<FloatVariable>(*this, "Max. Change", "max change per iteration", 0.002f, kConstant);
-    declareVariable<FloatVariable>(*this, "Min. Angle", "min. joint angle", -0.3926991f, kConstant | kRebuild);
-    declareVariable<FloatVariable>(*this, "Max. Angle", "max. joint angle", 0.3926991f, kConstant | kRebuild);
-    declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(0, 240), kConstant | kRebuild);
-    declareVariable<Vector2Variable>(*this, "Effector", "position", Vector2Value(320, 240));
-    declareVariable<Vector4Variable>(*this, "Color", "RGBA color", Vector4Value(1, 1, 1, 1));
+    textureVar_ = declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
+    lengthVar_ = declareVariable<FloatVariable>(*this, "Length", "total tentacle length", 320.0f, kConstant | kRebuild);
+    spacingVar_ = declareVariable<FloatVariable>(*this, "Spacing", "space between each joints", 1.0f, kConstant | kRebuild);
+    startSizeVar_ = declareVariable<FloatVariable>(*this, "Start Size", "start quad size", 16.0f, kConstant | kRebuild);
+    endSizeVar_ = declareVariable<FloatVariable>(*this, "End Size", "end quad size", 4.0f, kConstant | kRebuild);
+    widthVar_ = declareVariable<FloatVariable>(*this, "Width", "quad width", 1.0f, kConstant | kRebuild);
+    heightVar_ = declareVariable<FloatVariable>(*this, "Height", "quad height", 1.0f, kConstant | kRebuild);
+    numJointsVar_ = declareVariable<IntegerVariable>(*this, "Num. Joints", "number of joints", 8, kConstant | kRebuild);
+    numIterationsVar_ = declareVariable<IntegerVariable>(*this, "Num. Iterations", "number of IK iterations", 10, kConstant);
+    directionVar_ = declareVariable<FloatVariable>(*this, "Direction", "initial direction", 0.0f, kConstant | kRebuild);
+    maxChangeVar_ = declareVariable<FloatVariable>(*this, "Max. Change", "max change per iteration", 0.002f, kConstant);
+    minAngleVar_ = declareVariable<FloatVariable>(*this, "Min. Angle", "min. joint angle", -0.3926991f, kConstant | kRebuild);
+    maxAngleVar_ = declareVariable<FloatVariable>(*this, "Max. Angle", "max. joint angle", 0.3926991f, kConstant | kRebuild);
+    positionVar_ = declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(0, 240), kConstant | kRebuild);
+    effectorVar_ = declareVariable<Vector2Variable>(*this, "Effector", "position", Vector2Value(320, 240));
+    colorVar_ = declareVariable<Vector4Variable>(*this, "Color", "RGBA color", Vector4Value(1, 1, 1, 1));
 }
 
 void TentacleEffect::createResources()
@@ -52,21 +52,21 @@ void TentacleEffect::createResources()
     // A show's resources are created twice while it loads: start afresh.
     destroyResources();
     readDrawMode();
-    texture = textureNamedBy("Texture");
+    texture = textureNamedBy(textureVar_);
 
     Core::IntegerValue jointCount(0);
     Core::FloatValue length(0), startSize(0), endSize(0), minAngle(0), maxAngle(0), width(0), height(0), direction(0);
     Core::Vector2Value position(0, 0);
-    evaluate("Num. Joints", 0.0f, &jointCount);
-    evaluate("Length", 0.0f, &length);
-    evaluate("Start Size", 0.0f, &startSize);
-    evaluate("End Size", 0.0f, &endSize);
-    evaluate("Min. Angle", 0.0f, &minAngle);
-    evaluate("Max. Angle", 0.0f, &maxAngle);
-    evaluate("Width", 0.0f, &width);
-    evaluate("Height", 0.0f, &height);
-    evaluate("Position", 0.0f, &position);
-    evaluate("Direction", 0.0f, &direction);
+    numJointsVar_.evaluate(0.0f, &jointCount);
+    lengthVar_.evaluate(0.0f, &length);
+    startSizeVar_.evaluate(0.0f, &startSize);
+    endSizeVar_.evaluate(0.0f, &endSize);
+    minAngleVar_.evaluate(0.0f, &minAngle);
+    maxAngleVar_.evaluate(0.0f, &maxAngle);
+    widthVar_.evaluate(0.0f, &width);
+    heightVar_.evaluate(0.0f, &height);
+    positionVar_.evaluate(0.0f, &position);
+    directionVar_.evaluate(0.0f, &direction);
     // Limits given the wrong way round still make a window to turn in.
     minJointAngle = std::min(minAngle.value, maxAngle.value);
     maxJointAngle = std::max(minAngle.value, maxAngle.value);
@@ -118,9 +118,9 @@ void TentacleEffect::foreseeLimits(const LimitFacts&, LimitNotices& notices) con
 {
     Core::IntegerValue jointCount(0), iterations(0);
     Core::FloatValue maxChange(0);
-    evaluate("Num. Joints", 0.0f, &jointCount);
-    evaluate("Num. Iterations", 0.0f, &iterations);
-    evaluate("Max. Change", 0.0f, &maxChange);
+    numJointsVar_.evaluate(0.0f, &jointCount);
+    numIterationsVar_.evaluate(0.0f, &iterations);
+    maxChangeVar_.evaluate(0.0f, &maxChange);
     const BoundedCount joints = jointBound(jointCount.value);
     notices.add(joints);
     if (!(maxChange.value > 0))
@@ -153,14 +153,14 @@ void TentacleEffect::update(float time)
     Core::Vector2Value effector(0, 0), position(0, 0);
     Core::FloatValue direction(0), maxChange(0);
     Core::IntegerValue iterations(0);
-    evaluate("Effector", time, &effector);
-    evaluate("Position", time, &position);
-    evaluate("Direction", 0.0f, &direction);
+    effectorVar_.evaluate(time, &effector);
+    positionVar_.evaluate(time, &position);
+    directionVar_.evaluate(0.0f, &direction);
     if (time <= startTime || time >= endTime)
         layoutChain(0, position.x, position.y, direction.value);
 
-    evaluate("Num. Iterations", 0.0f, &iterations);
-    evaluate("Max. Change", 0.0f, &maxChange);
+    numIterationsVar_.evaluate(0.0f, &iterations);
+    maxChangeVar_.evaluate(0.0f, &maxChange);
     // A change of at most a negative amount is no change at all.
     if (!(maxChange.value > 0))
         return;
@@ -205,7 +205,7 @@ void TentacleEffect::draw(Rend::Renderer* renderer, float time)
     if (joints.empty())
         return;
     Core::Vector4Value color(0, 0, 0, 1);
-    evaluate("Color", time, &color);
+    colorVar_.evaluate(time, &color);
 
     Rend::ScreenOverlay overlay;
     std::optional<Rend::TextureInput> input;

@@ -1,4 +1,5 @@
 #pragma once
+#include "anim/VariableHandle.h"
 #include "core/CreatorRegistry.h"
 #include "efx/Effect.h"
 #include "efx/LimitNotice.h"
@@ -70,6 +71,24 @@ private:
     // window; the joints after it follow.
     void turnToward(size_t index, float ex, float ey, float maxChange);
     void drawJoints() const;
+
+protected:
+    Core::VariableHandle<Core::StringValue> textureVar_;
+    Core::VariableHandle<Core::FloatValue> lengthVar_;
+    Core::VariableHandle<Core::FloatValue> spacingVar_;
+    Core::VariableHandle<Core::FloatValue> startSizeVar_;
+    Core::VariableHandle<Core::FloatValue> endSizeVar_;
+    Core::VariableHandle<Core::FloatValue> widthVar_;
+    Core::VariableHandle<Core::FloatValue> heightVar_;
+    Core::VariableHandle<Core::IntegerValue> numJointsVar_;
+    Core::VariableHandle<Core::IntegerValue> numIterationsVar_;
+    Core::VariableHandle<Core::FloatValue> directionVar_;
+    Core::VariableHandle<Core::FloatValue> maxChangeVar_;
+    Core::VariableHandle<Core::FloatValue> minAngleVar_;
+    Core::VariableHandle<Core::FloatValue> maxAngleVar_;
+    Core::VariableHandle<Core::Vector2Value> positionVar_;
+    Core::VariableHandle<Core::Vector2Value> effectorVar_;
+    Core::VariableHandle<Core::Vector4Value> colorVar_;
 };
 
 ZORVO_CREATOR(TentacleEffect);

@@ -10,19 +10,19 @@ TextEffect::TextEffect()
 {
     using namespace Core;
     exposeDrawMode();
-    declareVariable<StringVariable>(*this, "Font", "font", std::string(), kConstant | kRebuild);
-    declareVariable<StringVariable>(*this, "Text", "text", std::string(), kConstant);
-    declareVariable<Vector4Variable>(*this, "Color", "RGBA color", Vector4Value(1, 1, 1, 1));
-    declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(320, 240));
-    declareVariable<Vector2Variable>(*this, "PivotPoint", "pivot point", Vector2Value(0, 0));
-    declareVariable<Vector2Variable>(*this, "Scale", "scale", Vector2Value(1, 1));
-    declareVariable<FloatVariable>(*this, "Angle", "rotation", 0.0f);
+    fontVar_ = declareVariable<StringVariable>(*this, "Font", "font", std::string(), kConstant | kRebuild);
+    textVar_ = declareVariable<StringVariable>(*this, "Text", "text", std::string(), kConstant);
+    colorVar_ = declareVariable<Vector4Variable>(*this, "Color", "RGBA color", Vector4Value(1, 1, 1, 1));
+    positionVar_ = declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(320, 240));
+    pivotPointVar_ = declareVariable<Vector2Variable>(*this, "PivotPoint", "pivot point", Vector2Value(0, 0));
+    scaleVar_ = declareVariable<Vector2Variable>(*this, "Scale", "scale", Vector2Value(1, 1));
+    angleVar_ = declareVariable<FloatVariable>(*this, "Angle", "rotation", 0.0f);
 }
 
 void TextEffect::createResources()
 {
     Core::StringValue name;
-    evaluate("Font", 0.0f, &name);
+    fontVar_.evaluate(0.0f, &name);
     font = Rend::FontRegistry::instance().find(name.value);
     readDrawMode();
 }
@@ -34,12 +34,12 @@ void TextEffect::draw(Rend::Renderer*, float time)
     Core::Vector2Value position(320, 240), pivot(0, 0), scale(1, 1);
     Core::FloatValue angle(0);
     Core::Vector4Value color(1, 1, 1, 1);
-    evaluate("Text", time, &text);
-    evaluate("Position", time, &position);
-    evaluate("PivotPoint", time, &pivot);
-    evaluate("Scale", time, &scale);
-    evaluate("Angle", time, &angle);
-    evaluate("Color", time, &color);
+    textVar_.evaluate(time, &text);
+    positionVar_.evaluate(time, &position);
+    pivotPointVar_.evaluate(time, &pivot);
+    scaleVar_.evaluate(time, &scale);
+    angleVar_.evaluate(time, &angle);
+    colorVar_.evaluate(time, &color);
 
     Rend::ScreenOverlay overlay;
     int32_t width = 0, height = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include "anim/VariableHandle.h"
 #include "core/CreatorRegistry.h"
 #include "efx/Effect.h"
 #include "rend/Font.h"
@@ -23,6 +24,15 @@ private:
     // buffer, where a fresh one would allocate every frame for any text
     // longer than a string holds inline.
     Core::StringValue text;
+
+protected:
+    Core::VariableHandle<Core::StringValue> fontVar_;
+    Core::VariableHandle<Core::StringValue> textVar_;
+    Core::VariableHandle<Core::Vector4Value> colorVar_;
+    Core::VariableHandle<Core::Vector2Value> positionVar_;
+    Core::VariableHandle<Core::Vector2Value> pivotPointVar_;
+    Core::VariableHandle<Core::Vector2Value> scaleVar_;
+    Core::VariableHandle<Core::FloatValue> angleVar_;
 };
 
 ZORVO_CREATOR(TextEffect);

@@ -5,7 +5,7 @@ namespace EFX {
 
 Track::Track()
 {
-    Core::declareVariable<Core::IntegerVariable>(*this, "BPM", "Beats per minute", 60, Core::kConstant);
+    bPMVar_ = Core::declareVariable<Core::IntegerVariable>(*this, "BPM", "Beats per minute", 60, Core::kConstant);
 }
 
 Sequence::Sequence()

@@ -1,4 +1,5 @@
 #pragma once
+#include "anim/VariableHandle.h"
 #include "core/CreatorRegistry.h"
 #include "efx/Node.h"
 
@@ -12,6 +13,9 @@ public:
     Track();
     void createResources() override {}
     void destroyResources() override {}
+
+protected:
+    Core::VariableHandle<Core::IntegerValue> bPMVar_;
 };
 
 // Groups children under one time range.

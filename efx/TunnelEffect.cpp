@@ -20,30 +20,19 @@ constexpr float kTubeRadius = 10.0f;
 constexpr double kNearPlane = 0.1;
 constexpr int kDrawModeAdditive = 9;
 
-// The names the update evaluates every frame, made once: building them
-// from literals would allocate (most are too long for the short-string
-// buffer).
-const std::string kSpeed = "Speed";
-const std::string kParamNames[6] = {"Param 1", "Param 2", "Param 3", "Param 4", "Param 5", "Param 6"};
-const std::string kFrequencyX = "Frequency X";
-const std::string kFrequencyY = "Frequency Y";
-const std::string kLinearAmplitude = "Linear Amplitude";
-const std::string kLinearSpeed = "Linear Speed";
-const std::string kCircularSpeed = "Circular Speed";
-const std::string kCircularFrequency = "Circular Frequency";
-const std::string kCircularAmplitude = "Circular Amplitude";
+const char* const kParamNames[6] = {"Param 1", "Param 2", "Param 3", "Param 4", "Param 5", "Param 6"};
 
-float floatAt(const Core::VariableMap& map, const std::string& name, float time)
+float floatAt(const Core::VariableHandle<Core::FloatValue>& variable, float time)
 {
     Core::FloatValue value(0);
-    map.evaluate(name, time, &value);
+    variable.evaluate(time, &value);
     return value.value;
 }
 
-int integerAt(const Core::VariableMap& map, const char* name, float time)
+int integerAt(const Core::VariableHandle<Core::IntegerValue>& variable, float time)
 {
     Core::IntegerValue value(0);
-    map.evaluate(name, time, &value);
+    variable.evaluate(time, &value);
     return value.value;
 }
 
@@ -60,30 +49,30 @@ TunnelEffect::TunnelEffect()
 {
     using namespace Core;
     exposeDrawMode();
-    declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
-    declareVariable<IntegerVariable>(*this, "Rows", "mesh resoltion", 64, kConstant | kRebuild);
-    declareVariable<IntegerVariable>(*this, "Cols", "mesh resoltion", 64, kConstant | kRebuild);
-    declareVariable<FloatVariable>(*this, "Length", "z-axis length", 100.0f, kConstant | kRebuild);
-    declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(0, 0));
-    declareVariable<FloatVariable>(*this, "Z Position", "z-axis position", 0.0f);
-    declareVariable<FloatVariable>(*this, "Rotation", "y-axis rotation", 0.0f);
-    declareVariable<FloatVariable>(*this, "Speed", "speed", 1.0f);
-    declareVariable<FloatVariable>(*this, "Frequency X", "frequency", 4.0f);
-    declareVariable<FloatVariable>(*this, "Frequency Y", "frequency", 27.0f);
-    declareVariable<FloatVariable>(*this, "Linear Amplitude", "amplitude", 0.5f);
-    declareVariable<FloatVariable>(*this, "Linear Speed", "speed", 60.0f);
-    declareVariable<FloatVariable>(*this, "Circular Amplitude", "amplitude", 0.5f);
-    declareVariable<FloatVariable>(*this, "Circular Frequency", "frequency", 11.0f);
-    declareVariable<FloatVariable>(*this, "Circular Speed", "speed", 35.0f);
+    textureVar_ = declareVariable<StringVariable>(*this, "Texture", "texture", std::string(), kConstant | kRebuild);
+    rowsVar_ = declareVariable<IntegerVariable>(*this, "Rows", "mesh resoltion", 64, kConstant | kRebuild);
+    colsVar_ = declareVariable<IntegerVariable>(*this, "Cols", "mesh resoltion", 64, kConstant | kRebuild);
+    lengthVar_ = declareVariable<FloatVariable>(*this, "Length", "z-axis length", 100.0f, kConstant | kRebuild);
+    positionVar_ = declareVariable<Vector2Variable>(*this, "Position", "position", Vector2Value(0, 0));
+    zPositionVar_ = declareVariable<FloatVariable>(*this, "Z Position", "z-axis position", 0.0f);
+    rotationVar_ = declareVariable<FloatVariable>(*this, "Rotation", "y-axis rotation", 0.0f);
+    speedVar_ = declareVariable<FloatVariable>(*this, "Speed", "speed", 1.0f);
+    frequencyXVar_ = declareVariable<FloatVariable>(*this, "Frequency X", "frequency", 4.0f);
+    frequencyYVar_ = declareVariable<FloatVariable>(*this, "Frequency Y", "frequency", 27.0f);
+    linearAmplitudeVar_ = declareVariable<FloatVariable>(*this, "Linear Amplitude", "amplitude", 0.5f);
+    linearSpeedVar_ = declareVariable<FloatVariable>(*this, "Linear Speed", "speed", 60.0f);
+    circularAmplitudeVar_ = declareVariable<FloatVariable>(*this, "Circular Amplitude", "amplitude", 0.5f);
+    circularFrequencyVar_ = declareVariable<FloatVariable>(*this, "Circular Frequency", "frequency", 11.0f);
+    circularSpeedVar_ = declareVariable<FloatVariable>(*this, "Circular Speed", "speed", 35.0f);
     const float params[6] = {0.1f, 0.4f, 0.5f, 0.6f, 0.0f, 0.0f};
     for (int i = 0; i < 6; ++i)
-        declareVariable<FloatVariable>(*this, kParamNames[i].c_str(), "paramater", params[i], kRebuild);
+        paramVars_[i] = declareVariable<FloatVariable>(*this, kParamNames[i], "paramater", params[i], kRebuild);
 }
 
 void TunnelEffect::createResources()
 {
     readDrawMode();
-    texture = textureNamedBy("Texture");
+    texture = textureNamedBy(textureVar_);
 
     // Resources are made more than once (when the track is read and again
     // once the whole package is there): start from nothing each time.
@@ -91,12 +80,12 @@ void TunnelEffect::createResources()
     if (!texture)
         return;
     for (int i = 0; i < 6; ++i)
-        tunnelParams[i] = floatAt(*this, kParamNames[i], 0.0f);
-    const int rings = integerAt(*this, "Rows", 0.0f);
-    const int columns = integerAt(*this, "Cols", 0.0f);
+        tunnelParams[i] = floatAt(paramVars_[i], 0.0f);
+    const int rings = integerAt(rowsVar_, 0.0f);
+    const int columns = integerAt(colsVar_, 0.0f);
     if (rings < 1 || columns < 1)
         return;
-    buildTube(std::min(rings, kMaxTunnelRings), std::min(columns, kMaxTunnelColumns), floatAt(*this, "Length", 0.0f));
+    buildTube(std::min(rings, kMaxTunnelRings), std::min(columns, kMaxTunnelColumns), floatAt(lengthVar_, 0.0f));
 }
 
 void TunnelEffect::buildTube(int rings, int columns, float length)
@@ -141,13 +130,13 @@ void TunnelEffect::update(float time)
 {
     if (tubeVertices.empty())
         return;
-    const float speed = floatAt(*this, kSpeed, time);
+    const float speed = floatAt(speedVar_, time);
     for (int i = 0; i < 6; ++i)
-        tunnelParams[i] = floatAt(*this, kParamNames[i], time) * (i < 4 ? speed : 1.0f);
-    const Waves waves = {floatAt(*this, kFrequencyX, time),        floatAt(*this, kFrequencyY, time),
-                         floatAt(*this, kLinearAmplitude, time),   floatAt(*this, kLinearSpeed, time),
-                         floatAt(*this, kCircularAmplitude, time), floatAt(*this, kCircularFrequency, time),
-                         floatAt(*this, kCircularSpeed, time)};
+        tunnelParams[i] = floatAt(paramVars_[i], time) * (i < 4 ? speed : 1.0f);
+    const Waves waves = {floatAt(frequencyXVar_, time),        floatAt(frequencyYVar_, time),
+                         floatAt(linearAmplitudeVar_, time),   floatAt(linearSpeedVar_, time),
+                         floatAt(circularAmplitudeVar_, time), floatAt(circularFrequencyVar_, time),
+                         floatAt(circularSpeedVar_, time)};
     const float* p = tunnelParams;
     const float rings = float(rings_), columns = float(columns_);
     const float travel = time * waves.linearSpeed;
@@ -232,14 +221,14 @@ void TunnelEffect::draw(Rend::Renderer* renderer, float time)
     if (!texture || tubeVertices.empty() || tubeIndices.empty())
         return;
     // A far plane at or before the near one makes no projection.
-    const double farPlane = double(floatAt(*this, "Length", 0.0f)) * 1.1;
+    const double farPlane = double(floatAt(lengthVar_, 0.0f)) * 1.1;
     if (!(farPlane > kNearPlane) || !std::isfinite(farPlane))
         return;
     Core::Vector2Value position(0, 0);
     Core::FloatValue z(0), rotation(0);
-    evaluate("Position", time, &position);
-    evaluate("Z Position", time, &z);
-    evaluate("Rotation", time, &rotation);
+    positionVar_.evaluate(time, &position);
+    zPositionVar_.evaluate(time, &z);
+    rotationVar_.evaluate(time, &rotation);
 
     Rend::EnableScope enables;
     glDisable(GL_LIGHTING);

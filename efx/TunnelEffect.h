@@ -1,4 +1,5 @@
 #pragma once
+#include "anim/VariableHandle.h"
 #include "core/CreatorRegistry.h"
 #include "efx/Effect.h"
 #include "rend/Texture.h"
@@ -63,6 +64,24 @@ private:
     };
     std::vector<ColumnTerms> columnTerms_;
     std::vector<RingTerms> ringTerms_;
+
+protected:
+    Core::VariableHandle<Core::StringValue> textureVar_;
+    Core::VariableHandle<Core::IntegerValue> rowsVar_;
+    Core::VariableHandle<Core::IntegerValue> colsVar_;
+    Core::VariableHandle<Core::FloatValue> lengthVar_;
+    Core::VariableHandle<Core::Vector2Value> positionVar_;
+    Core::VariableHandle<Core::FloatValue> zPositionVar_;
+    Core::VariableHandle<Core::FloatValue> rotationVar_;
+    Core::VariableHandle<Core::FloatValue> speedVar_;
+    Core::VariableHandle<Core::FloatValue> frequencyXVar_;
+    Core::VariableHandle<Core::FloatValue> frequencyYVar_;
+    Core::VariableHandle<Core::FloatValue> linearAmplitudeVar_;
+    Core::VariableHandle<Core::FloatValue> linearSpeedVar_;
+    Core::VariableHandle<Core::FloatValue> circularAmplitudeVar_;
+    Core::VariableHandle<Core::FloatValue> circularFrequencyVar_;
+    Core::VariableHandle<Core::FloatValue> circularSpeedVar_;
+    Core::VariableHandle<Core::FloatValue> paramVars_[6];
 };
 
 ZORVO_CREATOR(TunnelEffect);

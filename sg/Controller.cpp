@@ -12,24 +12,24 @@ void Controller::fields(Core::FieldVisitor& v)
 
 Node* Controller::target() const { return dynamic_cast<Node*>(owner()); }
 
-int32_t Controller::integerAt(const char* variable, float time) const
+int32_t Controller::integerAt(const Core::VariableHandle<Core::IntegerValue>& variable, float time)
 {
     Core::IntegerValue value(0);
-    evaluate(variable, time, &value);
+    variable.evaluate(time, &value);
     return value.value;
 }
 
-float Controller::floatAt(const char* variable, float time) const
+float Controller::floatAt(const Core::VariableHandle<Core::FloatValue>& variable, float time)
 {
     Core::FloatValue value(0.0f);
-    evaluate(variable, time, &value);
+    variable.evaluate(time, &value);
     return value.value;
 }
 
-Math::Vector3 Controller::vectorAt(const char* variable, float time) const
+Math::Vector3 Controller::vectorAt(const Core::VariableHandle<Core::Vector3Value>& variable, float time)
 {
     Core::Vector3Value value(0.0f, 0.0f, 0.0f);
-    evaluate(variable, time, &value);
+    variable.evaluate(time, &value);
     return {value.x, value.y, value.z};
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "anim/VariableMap.h"
+#include "anim/VariableHandle.h"
 #include "core/CreatorRegistry.h"
 #include "math/Vector3.h"
 #include <cstdint>
@@ -31,11 +31,11 @@ public:
     Node* target() const;
 
 protected:
-    // A variable's value at `time`; a variable missing from the map counts
-    // as 0, 0.0 or (0, 0, 0).
-    int32_t integerAt(const char* variable, float time) const;
-    float floatAt(const char* variable, float time) const;
-    Math::Vector3 vectorAt(const char* variable, float time) const;
+    // A declared variable's value at `time`; one of another kind counts as
+    // 0, 0.0 or (0, 0, 0).
+    static int32_t integerAt(const Core::VariableHandle<Core::IntegerValue>& variable, float time);
+    static float floatAt(const Core::VariableHandle<Core::FloatValue>& variable, float time);
+    static Math::Vector3 vectorAt(const Core::VariableHandle<Core::Vector3Value>& variable, float time);
 
 private:
     std::string name_; // a label; read from the stream over the class's own

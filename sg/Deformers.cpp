@@ -64,20 +64,20 @@ void Deformer::update(float time)
 
 BendController::BendController() : Deformer("Bend")
 {
-    declareVariable<IntegerVariable>(*this, "Axis", "axis", 1, kConstant);
-    declareVariable<Vector3Variable>(*this, "Center", "position", Vector3Value(0, 0, 0));
-    declareVariable<FloatVariable>(*this, "Radius", "radius", 1.0f);
-    declareVariable<FloatVariable>(*this, "Angle", "angle", 0.0f);
-    declareVariable<FloatVariable>(*this, "Direction", "direction", 0.0f);
+    axisVar_ = declareVariable<IntegerVariable>(*this, "Axis", "axis", 1, kConstant);
+    centerVar_ = declareVariable<Vector3Variable>(*this, "Center", "position", Vector3Value(0, 0, 0));
+    radiusVar_ = declareVariable<FloatVariable>(*this, "Radius", "radius", 1.0f);
+    angleVar_ = declareVariable<FloatVariable>(*this, "Angle", "angle", 0.0f);
+    directionVar_ = declareVariable<FloatVariable>(*this, "Direction", "direction", 0.0f);
 }
 
 bool BendController::evaluateAt(float time)
 {
-    const int axis = std::clamp(integerAt("Axis", time), 0, 2);
-    const float direction = floatAt("Direction", time);
-    const float radius = floatAt("Radius", time);
-    const float angle = floatAt("Angle", time);
-    centre_ = vectorAt("Center", time);
+    const int axis = std::clamp(integerAt(axisVar_, time), 0, 2);
+    const float direction = floatAt(directionVar_, time);
+    const float radius = floatAt(radiusVar_, time);
+    const float angle = floatAt(angleVar_, time);
+    centre_ = vectorAt(centerVar_, time);
     rho_ = std::fabs(angle) > 0.0001f ? radius / angle : 0.0f;
     // An infinite or NaN radius gives no circle to bend onto.
     if (rho_ == 0.0f || !std::isfinite(rho_))
@@ -117,19 +117,19 @@ void BendController::deform(std::vector<MeshVertex>& vertices, float)
 
 TwistController::TwistController() : Deformer("Twist")
 {
-    declareVariable<IntegerVariable>(*this, "Axis", "axis", 1, kConstant);
-    declareVariable<Vector3Variable>(*this, "Center", "position", Vector3Value(0, 0, 0));
-    declareVariable<FloatVariable>(*this, "Radius", "radius", 1.0f);
-    declareVariable<FloatVariable>(*this, "Angle", "angle", 0.0f);
+    axisVar_ = declareVariable<IntegerVariable>(*this, "Axis", "axis", 1, kConstant);
+    centerVar_ = declareVariable<Vector3Variable>(*this, "Center", "position", Vector3Value(0, 0, 0));
+    radiusVar_ = declareVariable<FloatVariable>(*this, "Radius", "radius", 1.0f);
+    angleVar_ = declareVariable<FloatVariable>(*this, "Angle", "angle", 0.0f);
 }
 
 bool TwistController::evaluateAt(float time)
 {
-    const int axis = integerAt("Axis", time);
+    const int axis = integerAt(axisVar_, time);
     axis_ = axis == 0 || axis == 1 ? axis : 2;
-    centre_ = vectorAt("Center", time);
-    const float radius = floatAt("Radius", time);
-    const float angle = floatAt("Angle", time);
+    centre_ = vectorAt(centerVar_, time);
+    const float radius = floatAt(radiusVar_, time);
+    const float angle = floatAt(angleVar_, time);
     if (angle == 0.0f || !usableDivisor(radius))
         return false;
     anglePerUnit_ = angle / radius;
@@ -155,19 +155,19 @@ void TwistController::deform(std::vector<MeshVertex>& vertices, float)
 
 Taper1DController::Taper1DController() : Deformer("Taper1D")
 {
-    declareVariable<IntegerVariable>(*this, "Axis", "axis", 1, kConstant);
-    declareVariable<Vector3Variable>(*this, "Center", "position", Vector3Value(0, 0, 0));
-    declareVariable<FloatVariable>(*this, "Radius", "radius", 0.0f);
-    declareVariable<FloatVariable>(*this, "Factor", "factor", 0.0f);
+    axisVar_ = declareVariable<IntegerVariable>(*this, "Axis", "axis", 1, kConstant);
+    centerVar_ = declareVariable<Vector3Variable>(*this, "Center", "position", Vector3Value(0, 0, 0));
+    radiusVar_ = declareVariable<FloatVariable>(*this, "Radius", "radius", 0.0f);
+    factorVar_ = declareVariable<FloatVariable>(*this, "Factor", "factor", 0.0f);
 }
 
 bool Taper1DController::evaluateAt(float time)
 {
-    const int axis = integerAt("Axis", time);
+    const int axis = integerAt(axisVar_, time);
     axis_ = axis == 0 || axis == 1 ? axis : 2;
-    centre_ = vectorAt("Center", time);
-    radius_ = floatAt("Radius", time);
-    factor_ = floatAt("Factor", time);
+    centre_ = vectorAt(centerVar_, time);
+    radius_ = floatAt(radiusVar_, time);
+    factor_ = floatAt(factorVar_, time);
     // The default radius is 0: a taper not yet given one leaves the mesh.
     return factor_ != 0.0f && usableDivisor(radius_);
 }
@@ -187,20 +187,20 @@ void Taper1DController::deform(std::vector<MeshVertex>& vertices, float)
 
 Taper2DController::Taper2DController() : Deformer("Taper2D")
 {
-    declareVariable<IntegerVariable>(*this, "Axis", "axis", 1, kConstant);
-    declareVariable<Vector3Variable>(*this, "Center", "position", Vector3Value(0, 0, 0));
-    declareVariable<FloatVariable>(*this, "Radius", "radius", 0.0f);
-    declareVariable<FloatVariable>(*this, "FactorA", "factor a", 0.0f);
-    declareVariable<FloatVariable>(*this, "FactorB", "factor b", 0.0f);
+    axisVar_ = declareVariable<IntegerVariable>(*this, "Axis", "axis", 1, kConstant);
+    centerVar_ = declareVariable<Vector3Variable>(*this, "Center", "position", Vector3Value(0, 0, 0));
+    radiusVar_ = declareVariable<FloatVariable>(*this, "Radius", "radius", 0.0f);
+    factorAVar_ = declareVariable<FloatVariable>(*this, "FactorA", "factor a", 0.0f);
+    factorBVar_ = declareVariable<FloatVariable>(*this, "FactorB", "factor b", 0.0f);
 }
 
 bool Taper2DController::evaluateAt(float time)
 {
-    axis_ = integerAt("Axis", time);
-    centre_ = vectorAt("Center", time);
-    radius_ = floatAt("Radius", time);
-    factorA_ = floatAt("FactorA", time);
-    factorB_ = floatAt("FactorB", time);
+    axis_ = integerAt(axisVar_, time);
+    centre_ = vectorAt(centerVar_, time);
+    radius_ = floatAt(radiusVar_, time);
+    factorA_ = floatAt(factorAVar_, time);
+    factorB_ = floatAt(factorBVar_, time);
     return (factorA_ != 0.0f || factorB_ != 0.0f) && usableDivisor(radius_);
 }
 
@@ -225,18 +225,18 @@ void Taper2DController::deform(std::vector<MeshVertex>& vertices, float)
 
 Pole1DController::Pole1DController() : Deformer("Pole1D")
 {
-    declareVariable<Vector3Variable>(*this, "Center", "position", Vector3Value(0, 0, 0));
-    declareVariable<Vector3Variable>(*this, "Direction", "position", Vector3Value(0, 0, 0));
-    declareVariable<FloatVariable>(*this, "Radius", "radius", 0.0f);
-    declareVariable<FloatVariable>(*this, "Factor", "factor", 0.0f);
+    centerVar_ = declareVariable<Vector3Variable>(*this, "Center", "position", Vector3Value(0, 0, 0));
+    directionVar_ = declareVariable<Vector3Variable>(*this, "Direction", "position", Vector3Value(0, 0, 0));
+    radiusVar_ = declareVariable<FloatVariable>(*this, "Radius", "radius", 0.0f);
+    factorVar_ = declareVariable<FloatVariable>(*this, "Factor", "factor", 0.0f);
 }
 
 bool Pole1DController::evaluateAt(float time)
 {
-    centre_ = vectorAt("Center", time);
-    const Math::Vector3 direction = vectorAt("Direction", time);
-    radius_ = floatAt("Radius", time);
-    const float factor = floatAt("Factor", time);
+    centre_ = vectorAt(centerVar_, time);
+    const Math::Vector3 direction = vectorAt(directionVar_, time);
+    radius_ = floatAt(radiusVar_, time);
+    const float factor = floatAt(factorVar_, time);
     push_ = direction * factor; // the direction is used as given, not normalised
     return radius_ != 0.0f && factor != 0.0f;
 }
@@ -260,20 +260,20 @@ void Pole1DController::deform(std::vector<MeshVertex>& vertices, float)
 
 Pole2DController::Pole2DController() : Deformer("Pole2D")
 {
-    declareVariable<Vector3Variable>(*this, "Center", "position", Vector3Value(0, 0, 0));
-    declareVariable<Vector3Variable>(*this, "Direction", "position", Vector3Value(0, 0, 0));
-    declareVariable<FloatVariable>(*this, "Radius", "radius", 0.0f);
-    declareVariable<FloatVariable>(*this, "FactorA", "factor a", 0.0f);
-    declareVariable<FloatVariable>(*this, "FactorB", "factor b", 0.0f);
+    centerVar_ = declareVariable<Vector3Variable>(*this, "Center", "position", Vector3Value(0, 0, 0));
+    directionVar_ = declareVariable<Vector3Variable>(*this, "Direction", "position", Vector3Value(0, 0, 0));
+    radiusVar_ = declareVariable<FloatVariable>(*this, "Radius", "radius", 0.0f);
+    factorAVar_ = declareVariable<FloatVariable>(*this, "FactorA", "factor a", 0.0f);
+    factorBVar_ = declareVariable<FloatVariable>(*this, "FactorB", "factor b", 0.0f);
 }
 
 bool Pole2DController::evaluateAt(float time)
 {
-    centre_ = vectorAt("Center", time);
-    const Math::Vector3 direction = vectorAt("Direction", time);
-    radius_ = floatAt("Radius", time);
-    const float factorA = floatAt("FactorA", time);
-    factorB_ = floatAt("FactorB", time);
+    centre_ = vectorAt(centerVar_, time);
+    const Math::Vector3 direction = vectorAt(directionVar_, time);
+    radius_ = floatAt(radiusVar_, time);
+    const float factorA = floatAt(factorAVar_, time);
+    factorB_ = floatAt(factorBVar_, time);
     pull_ = direction.normalised() * factorA;
     return radius_ != 0.0f && factorA != 0.0f && factorB_ != 0.0f;
 }
@@ -298,18 +298,18 @@ void Pole2DController::deform(std::vector<MeshVertex>& vertices, float)
 
 VortexController::VortexController() : Deformer("Vortex")
 {
-    declareVariable<IntegerVariable>(*this, "Axis", "axis", 1, kConstant);
-    declareVariable<FloatVariable>(*this, "Radius", "radius", 0.0f);
-    declareVariable<FloatVariable>(*this, "Angle", "angle", 0.0f);
-    declareVariable<Vector3Variable>(*this, "Center", "position", Vector3Value(0, 0, 0));
+    axisVar_ = declareVariable<IntegerVariable>(*this, "Axis", "axis", 1, kConstant);
+    radiusVar_ = declareVariable<FloatVariable>(*this, "Radius", "radius", 0.0f);
+    angleVar_ = declareVariable<FloatVariable>(*this, "Angle", "angle", 0.0f);
+    centerVar_ = declareVariable<Vector3Variable>(*this, "Center", "position", Vector3Value(0, 0, 0));
 }
 
 bool VortexController::evaluateAt(float time)
 {
-    axis_ = std::clamp(integerAt("Axis", time), 0, 4);
-    radius_ = floatAt("Radius", time);
-    angle_ = floatAt("Angle", time);
-    centre_ = vectorAt("Center", time);
+    axis_ = std::clamp(integerAt(axisVar_, time), 0, 4);
+    radius_ = floatAt(radiusVar_, time);
+    angle_ = floatAt(angleVar_, time);
+    centre_ = vectorAt(centerVar_, time);
     // No vertex lies within a radius of 0 or less except the centre itself,
     // which a radius of 0 would turn into NaN (0 / 0).
     return radius_ > 0.0f;
@@ -356,25 +356,25 @@ void VortexController::deform(std::vector<MeshVertex>& vertices, float)
 
 WaveController::WaveController() : Deformer("Wave")
 {
-    declareVariable<IntegerVariable>(*this, "Axis", "axis", 1, kConstant);
-    declareVariable<IntegerVariable>(*this, "Displace", "axis", 7, kConstant);
-    declareVariable<FloatVariable>(*this, "Amplitude", "amplitude", 1.0f);
-    declareVariable<FloatVariable>(*this, "Wavelength", "wavelength", 1.0f);
-    declareVariable<FloatVariable>(*this, "Phase", "phase", 0.0f);
-    declareVariable<FloatVariable>(*this, "Range", "range", 0.0f);
-    declareVariable<Vector3Variable>(*this, "Center", "position", Vector3Value(0, 0, 0));
+    axisVar_ = declareVariable<IntegerVariable>(*this, "Axis", "axis", 1, kConstant);
+    displaceVar_ = declareVariable<IntegerVariable>(*this, "Displace", "axis", 7, kConstant);
+    amplitudeVar_ = declareVariable<FloatVariable>(*this, "Amplitude", "amplitude", 1.0f);
+    wavelengthVar_ = declareVariable<FloatVariable>(*this, "Wavelength", "wavelength", 1.0f);
+    phaseVar_ = declareVariable<FloatVariable>(*this, "Phase", "phase", 0.0f);
+    rangeVar_ = declareVariable<FloatVariable>(*this, "Range", "range", 0.0f);
+    centerVar_ = declareVariable<Vector3Variable>(*this, "Center", "position", Vector3Value(0, 0, 0));
 }
 
 bool WaveController::evaluateAt(float time)
 {
-    axis_ = std::clamp(integerAt("Axis", time), 0, 2);
-    mode_ = std::clamp(integerAt("Displace", time), 0, 6);
-    amplitude_ = floatAt("Amplitude", time);
-    const float wavelength = floatAt("Wavelength", time);
+    axis_ = std::clamp(integerAt(axisVar_, time), 0, 2);
+    mode_ = std::clamp(integerAt(displaceVar_, time), 0, 6);
+    amplitude_ = floatAt(amplitudeVar_, time);
+    const float wavelength = floatAt(wavelengthVar_, time);
     waveNumber_ = wavelength != 0.0f ? 1.0f / wavelength : 0.0f;
-    phase_ = floatAt("Phase", time);
-    range_ = floatAt("Range", time);
-    centre_ = vectorAt("Center", time);
+    phase_ = floatAt(phaseVar_, time);
+    range_ = floatAt(rangeVar_, time);
+    centre_ = vectorAt(centerVar_, time);
     return true;
 }
 
@@ -397,29 +397,29 @@ void WaveController::deform(std::vector<MeshVertex>& vertices, float)
 
 SinWaveController::SinWaveController() : Deformer("SinWave")
 {
-    declareVariable<IntegerVariable>(*this, "Axis", "axis", 1, kConstant);
-    declareVariable<FloatVariable>(*this, "Amplitude 1", "amplitude", 1.0f);
-    declareVariable<FloatVariable>(*this, "Amplitude 2", "amplitude", 1.0f);
-    declareVariable<FloatVariable>(*this, "Wave", "wavelength", 1.0f);
-    declareVariable<FloatVariable>(*this, "Phase", "phase", 0.0f);
-    declareVariable<FloatVariable>(*this, "Decay", "decay", 0.0f);
-    declareVariable<FloatVariable>(*this, "Flex", "flex", 0.0f);
-    declareVariable<Vector3Variable>(*this, "Center", "position", Vector3Value(0, 0, 0));
+    axisVar_ = declareVariable<IntegerVariable>(*this, "Axis", "axis", 1, kConstant);
+    amplitude1Var_ = declareVariable<FloatVariable>(*this, "Amplitude 1", "amplitude", 1.0f);
+    amplitude2Var_ = declareVariable<FloatVariable>(*this, "Amplitude 2", "amplitude", 1.0f);
+    waveVar_ = declareVariable<FloatVariable>(*this, "Wave", "wavelength", 1.0f);
+    phaseVar_ = declareVariable<FloatVariable>(*this, "Phase", "phase", 0.0f);
+    decayVar_ = declareVariable<FloatVariable>(*this, "Decay", "decay", 0.0f);
+    flexVar_ = declareVariable<FloatVariable>(*this, "Flex", "flex", 0.0f);
+    centerVar_ = declareVariable<Vector3Variable>(*this, "Center", "position", Vector3Value(0, 0, 0));
 }
 
 bool SinWaveController::evaluateAt(float time)
 {
-    axis_ = std::clamp(integerAt("Axis", time), 0, 2);
-    amplitude1_ = floatAt("Amplitude 1", time);
-    amplitude2_ = floatAt("Amplitude 2", time);
-    const float wave = floatAt("Wave", time);
+    axis_ = std::clamp(integerAt(axisVar_, time), 0, 2);
+    amplitude1_ = floatAt(amplitude1Var_, time);
+    amplitude2_ = floatAt(amplitude2Var_, time);
+    const float wave = floatAt(waveVar_, time);
     wavelength_ = wave != 0.0f ? 1.0f / wave : 0.0f;
     if (wavelength_ == 0.0f)
         wavelength_ = 1e-6f;
-    phase_ = floatAt("Phase", time);
-    decay_ = floatAt("Decay", time);
-    flex_ = floatAt("Flex", time);
-    centre_ = vectorAt("Center", time);
+    phase_ = floatAt(phaseVar_, time);
+    decay_ = floatAt(decayVar_, time);
+    flex_ = floatAt(flexVar_, time);
+    centre_ = vectorAt(centerVar_, time);
     return true;
 }
 
@@ -449,22 +449,22 @@ void SinWaveController::deform(std::vector<MeshVertex>& vertices, float time)
 
 SinNormalController::SinNormalController() : Deformer("SinNormal")
 {
-    declareVariable<Vector3Variable>(*this, "Center", "position", Vector3Value(0, 0, 0));
-    declareVariable<IntegerVariable>(*this, "Axis", "axis", 1, kConstant);
-    declareVariable<FloatVariable>(*this, "Amplitude", "amplitude", 0.0f);
-    declareVariable<FloatVariable>(*this, "Wavelength", "wavelength", 0.0f);
-    declareVariable<FloatVariable>(*this, "Phase", "phase", 0.0f);
-    declareVariable<FloatVariable>(*this, "Range", "range", 0.0f);
+    centerVar_ = declareVariable<Vector3Variable>(*this, "Center", "position", Vector3Value(0, 0, 0));
+    axisVar_ = declareVariable<IntegerVariable>(*this, "Axis", "axis", 1, kConstant);
+    amplitudeVar_ = declareVariable<FloatVariable>(*this, "Amplitude", "amplitude", 0.0f);
+    wavelengthVar_ = declareVariable<FloatVariable>(*this, "Wavelength", "wavelength", 0.0f);
+    phaseVar_ = declareVariable<FloatVariable>(*this, "Phase", "phase", 0.0f);
+    rangeVar_ = declareVariable<FloatVariable>(*this, "Range", "range", 0.0f);
 }
 
 bool SinNormalController::evaluateAt(float time)
 {
-    centre_ = vectorAt("Center", time);
-    mode_ = std::min(integerAt("Axis", time), 7);
-    amplitude_ = floatAt("Amplitude", time);
-    const float wavelength = floatAt("Wavelength", time);
-    phase_ = floatAt("Phase", time);
-    range_ = floatAt("Range", time);
+    centre_ = vectorAt(centerVar_, time);
+    mode_ = std::min(integerAt(axisVar_, time), 7);
+    amplitude_ = floatAt(amplitudeVar_, time);
+    const float wavelength = floatAt(wavelengthVar_, time);
+    phase_ = floatAt(phaseVar_, time);
+    range_ = floatAt(rangeVar_, time);
     if (mode_ < 1 || wavelength == 0.0f || amplitude_ == 0.0f)
         return false;
     waveNumber_ = 1.0f / wavelength;
@@ -491,22 +491,22 @@ void SinNormalController::deform(std::vector<MeshVertex>& vertices, float)
 
 PerlinController::PerlinController() : Deformer("Perlin")
 {
-    declareVariable<IntegerVariable>(*this, "Axis", "axis", 1, kConstant);
-    declareVariable<IntegerVariable>(*this, "Displace", "displace", 1, kConstant);
-    declareVariable<IntegerVariable>(*this, "Type", "type", 0, kConstant);
-    declareVariable<FloatVariable>(*this, "Frequency", "frequency", 1.0f);
-    declareVariable<Vector3Variable>(*this, "Offset", "position", Vector3Value(0, 0, 0));
-    declareVariable<Vector3Variable>(*this, "Scale", "scale", Vector3Value(1, 1, 1));
+    axisVar_ = declareVariable<IntegerVariable>(*this, "Axis", "axis", 1, kConstant);
+    displaceVar_ = declareVariable<IntegerVariable>(*this, "Displace", "displace", 1, kConstant);
+    typeVar_ = declareVariable<IntegerVariable>(*this, "Type", "type", 0, kConstant);
+    frequencyVar_ = declareVariable<FloatVariable>(*this, "Frequency", "frequency", 1.0f);
+    offsetVar_ = declareVariable<Vector3Variable>(*this, "Offset", "position", Vector3Value(0, 0, 0));
+    scaleVar_ = declareVariable<Vector3Variable>(*this, "Scale", "scale", Vector3Value(1, 1, 1));
 }
 
 bool PerlinController::evaluateAt(float time)
 {
-    axis_ = std::clamp(integerAt("Axis", time), 0, 2);
-    flags_ = integerAt("Displace", time);
-    type_ = std::clamp(integerAt("Type", time), 0, 3);
-    frequency_ = std::min(floatAt("Frequency", time), kMaxFrequency);
-    offset_ = vectorAt("Offset", time);
-    scale_ = vectorAt("Scale", time);
+    axis_ = std::clamp(integerAt(axisVar_, time), 0, 2);
+    flags_ = integerAt(displaceVar_, time);
+    type_ = std::clamp(integerAt(typeVar_, time), 0, 3);
+    frequency_ = std::min(floatAt(frequencyVar_, time), kMaxFrequency);
+    offset_ = vectorAt(offsetVar_, time);
+    scale_ = vectorAt(scaleVar_, time);
     return true;
 }
 
@@ -541,14 +541,14 @@ void PerlinController::deform(std::vector<MeshVertex>& vertices, float)
 
 MeltController::MeltController() : Deformer("Melt")
 {
-    declareVariable<IntegerVariable>(*this, "Axis", "axis", 1, kConstant);
-    declareVariable<IntegerVariable>(*this, "Neg Axis", "neg axis", 0);
-    declareVariable<FloatVariable>(*this, "Vis Value", "vis value", 0.0f);
-    declareVariable<FloatVariable>(*this, "Bulge", "bulge", 0.0f);
-    declareVariable<FloatVariable>(*this, "YBR", "ybr", 0.0f);
-    declareVariable<FloatVariable>(*this, "ZBR", "zbr", 0.0f);
-    declareVariable<Vector3Variable>(*this, "Center", "position", Vector3Value(0, 0, 0));
-    declareVariable<Vector3Variable>(*this, "Size", "scale", Vector3Value(1, 1, 1));
+    axisVar_ = declareVariable<IntegerVariable>(*this, "Axis", "axis", 1, kConstant);
+    negAxisVar_ = declareVariable<IntegerVariable>(*this, "Neg Axis", "neg axis", 0);
+    visValueVar_ = declareVariable<FloatVariable>(*this, "Vis Value", "vis value", 0.0f);
+    bulgeVar_ = declareVariable<FloatVariable>(*this, "Bulge", "bulge", 0.0f);
+    yBRVar_ = declareVariable<FloatVariable>(*this, "YBR", "ybr", 0.0f);
+    zBRVar_ = declareVariable<FloatVariable>(*this, "ZBR", "zbr", 0.0f);
+    centerVar_ = declareVariable<Vector3Variable>(*this, "Center", "position", Vector3Value(0, 0, 0));
+    sizeVar_ = declareVariable<Vector3Variable>(*this, "Size", "scale", Vector3Value(1, 1, 1));
 }
 
 bool MeltController::evaluateAt(float time)
@@ -556,18 +556,18 @@ bool MeltController::evaluateAt(float time)
     // Axis 0 melts along Z, 1 along Y, 2 along X, each with its own pair of
     // cross axes.
     static const int kAxes[3][3] = {{2, 0, 1}, {1, 0, 2}, {0, 2, 1}};
-    const int axis = std::clamp(integerAt("Axis", time), 0, 2);
+    const int axis = std::clamp(integerAt(axisVar_, time), 0, 2);
     meltAxis_ = kAxes[axis][0];
     crossAxis1_ = kAxes[axis][1];
     crossAxis2_ = kAxes[axis][2];
-    negative_ = integerAt("Neg Axis", time) > 0;
-    const float visibility = floatAt("Vis Value", time);
+    negative_ = integerAt(negAxisVar_, time) > 0;
+    const float visibility = floatAt(visValueVar_, time);
     visibility_ = visibility > 1e-6f ? visibility : 1e-6f;
-    bulge_ = floatAt("Bulge", time);
-    bulgeRate_ = floatAt("YBR", time);
-    floor_ = floatAt("ZBR", time);
-    centre_ = vectorAt("Center", time);
-    size_ = vectorAt("Size", time);
+    bulge_ = floatAt(bulgeVar_, time);
+    bulgeRate_ = floatAt(yBRVar_, time);
+    floor_ = floatAt(zBRVar_, time);
+    centre_ = vectorAt(centerVar_, time);
+    size_ = vectorAt(sizeVar_, time);
     largestSize_ = std::max({size_.x, size_.y, size_.z});
     return true;
 }

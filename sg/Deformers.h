@@ -1,4 +1,5 @@
 #pragma once
+#include "anim/VariableHandle.h"
 #include "core/CreatorRegistry.h"
 #include "math/Vector3.h"
 #include "sg/Mesh.h"
@@ -39,6 +40,13 @@ private:
     Math::Vector3 centre_;
     float rho_ = 0.0f;         // radius of the circle the axis is bent onto
     float orientation_[9] = {}; // rows of the frame the bend is computed in
+
+protected:
+    Core::VariableHandle<Core::IntegerValue> axisVar_;
+    Core::VariableHandle<Core::Vector3Value> centerVar_;
+    Core::VariableHandle<Core::FloatValue> radiusVar_;
+    Core::VariableHandle<Core::FloatValue> angleVar_;
+    Core::VariableHandle<Core::FloatValue> directionVar_;
 };
 
 // Turns each vertex about the axis by an angle growing along the axis:
@@ -55,6 +63,12 @@ private:
     Math::Vector3 centre_;
     int axis_ = 1;
     float anglePerUnit_ = 0.0f;
+
+protected:
+    Core::VariableHandle<Core::IntegerValue> axisVar_;
+    Core::VariableHandle<Core::Vector3Value> centerVar_;
+    Core::VariableHandle<Core::FloatValue> radiusVar_;
+    Core::VariableHandle<Core::FloatValue> angleVar_;
 };
 
 // Scales the two cross coordinates by a factor growing along the axis.
@@ -71,6 +85,12 @@ private:
     int axis_ = 1;
     float radius_ = 0.0f;
     float factor_ = 0.0f;
+
+protected:
+    Core::VariableHandle<Core::IntegerValue> axisVar_;
+    Core::VariableHandle<Core::Vector3Value> centerVar_;
+    Core::VariableHandle<Core::FloatValue> radiusVar_;
+    Core::VariableHandle<Core::FloatValue> factorVar_;
 };
 
 // The taper with its own factor for each cross coordinate.
@@ -88,6 +108,13 @@ private:
     float radius_ = 0.0f;
     float factorA_ = 0.0f;
     float factorB_ = 0.0f;
+
+protected:
+    Core::VariableHandle<Core::IntegerValue> axisVar_;
+    Core::VariableHandle<Core::Vector3Value> centerVar_;
+    Core::VariableHandle<Core::FloatValue> radiusVar_;
+    Core::VariableHandle<Core::FloatValue> factorAVar_;
+    Core::VariableHandle<Core::FloatValue> factorBVar_;
 };
 
 // Pulls the vertices near the centre along "Direction", most at the centre.
@@ -103,6 +130,12 @@ private:
     Math::Vector3 centre_;
     Math::Vector3 push_; // Factor * Direction
     float radius_ = 0.0f;
+
+protected:
+    Core::VariableHandle<Core::Vector3Value> centerVar_;
+    Core::VariableHandle<Core::Vector3Value> directionVar_;
+    Core::VariableHandle<Core::FloatValue> radiusVar_;
+    Core::VariableHandle<Core::FloatValue> factorVar_;
 };
 
 // The pole pulling along the unit "Direction" by "FactorA" and away from
@@ -120,6 +153,13 @@ private:
     Math::Vector3 pull_; // FactorA * normalised Direction
     float radius_ = 0.0f;
     float factorB_ = 0.0f;
+
+protected:
+    Core::VariableHandle<Core::Vector3Value> centerVar_;
+    Core::VariableHandle<Core::Vector3Value> directionVar_;
+    Core::VariableHandle<Core::FloatValue> radiusVar_;
+    Core::VariableHandle<Core::FloatValue> factorAVar_;
+    Core::VariableHandle<Core::FloatValue> factorBVar_;
 };
 
 // Swirls the vertices within "Radius" of the centre about an axis, the
@@ -137,6 +177,12 @@ private:
     int axis_ = 1;
     float radius_ = 0.0f;
     float angle_ = 0.0f;
+
+protected:
+    Core::VariableHandle<Core::IntegerValue> axisVar_;
+    Core::VariableHandle<Core::FloatValue> radiusVar_;
+    Core::VariableHandle<Core::FloatValue> angleVar_;
+    Core::VariableHandle<Core::Vector3Value> centerVar_;
 };
 
 // A sine wave travelling along an axis, displacing along fixed directions
@@ -157,6 +203,15 @@ private:
     float amplitude_ = 0.0f;
     float phase_ = 0.0f;
     float range_ = 0.0f;
+
+protected:
+    Core::VariableHandle<Core::IntegerValue> axisVar_;
+    Core::VariableHandle<Core::IntegerValue> displaceVar_;
+    Core::VariableHandle<Core::FloatValue> amplitudeVar_;
+    Core::VariableHandle<Core::FloatValue> wavelengthVar_;
+    Core::VariableHandle<Core::FloatValue> phaseVar_;
+    Core::VariableHandle<Core::FloatValue> rangeVar_;
+    Core::VariableHandle<Core::Vector3Value> centerVar_;
 };
 
 // Rings spreading from the centre, displacing along an axis, with an
@@ -178,6 +233,16 @@ private:
     float phase_ = 0.0f;
     float decay_ = 0.0f;
     float flex_ = 0.0f;
+
+protected:
+    Core::VariableHandle<Core::IntegerValue> axisVar_;
+    Core::VariableHandle<Core::FloatValue> amplitude1Var_;
+    Core::VariableHandle<Core::FloatValue> amplitude2Var_;
+    Core::VariableHandle<Core::FloatValue> waveVar_;
+    Core::VariableHandle<Core::FloatValue> phaseVar_;
+    Core::VariableHandle<Core::FloatValue> decayVar_;
+    Core::VariableHandle<Core::FloatValue> flexVar_;
+    Core::VariableHandle<Core::Vector3Value> centerVar_;
 };
 
 // Rings spreading from the centre, displacing along the vertex normals.
@@ -196,6 +261,14 @@ private:
     float waveNumber_ = 0.0f;
     float phase_ = 0.0f;
     float range_ = 0.0f;
+
+protected:
+    Core::VariableHandle<Core::Vector3Value> centerVar_;
+    Core::VariableHandle<Core::IntegerValue> axisVar_;
+    Core::VariableHandle<Core::FloatValue> amplitudeVar_;
+    Core::VariableHandle<Core::FloatValue> wavelengthVar_;
+    Core::VariableHandle<Core::FloatValue> phaseVar_;
+    Core::VariableHandle<Core::FloatValue> rangeVar_;
 };
 
 // Displaces the vertices by gradient noise of their position, along the
@@ -220,6 +293,14 @@ private:
     int type_ = 0;
     int flags_ = 0;
     float frequency_ = 0.0f;
+
+protected:
+    Core::VariableHandle<Core::IntegerValue> axisVar_;
+    Core::VariableHandle<Core::IntegerValue> displaceVar_;
+    Core::VariableHandle<Core::IntegerValue> typeVar_;
+    Core::VariableHandle<Core::FloatValue> frequencyVar_;
+    Core::VariableHandle<Core::Vector3Value> offsetVar_;
+    Core::VariableHandle<Core::Vector3Value> scaleVar_;
 };
 
 // Melts the mesh inside the box Center ± Size down (or up) the melt axis,
@@ -244,6 +325,16 @@ private:
     float bulge_ = 0.0f;
     float bulgeRate_ = 0.0f; // "YBR"
     float floor_ = 0.0f;     // "ZBR"
+
+protected:
+    Core::VariableHandle<Core::IntegerValue> axisVar_;
+    Core::VariableHandle<Core::IntegerValue> negAxisVar_;
+    Core::VariableHandle<Core::FloatValue> visValueVar_;
+    Core::VariableHandle<Core::FloatValue> bulgeVar_;
+    Core::VariableHandle<Core::FloatValue> yBRVar_;
+    Core::VariableHandle<Core::FloatValue> zBRVar_;
+    Core::VariableHandle<Core::Vector3Value> centerVar_;
+    Core::VariableHandle<Core::Vector3Value> sizeVar_;
 };
 
 ZORVO_CREATOR(BendController);

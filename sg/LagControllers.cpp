@@ -9,8 +9,8 @@ namespace SG {
 
 LagController::LagController(const std::string& name) : MeshController(name)
 {
-    Core::declareVariable<Core::IntegerVariable>(*this, "Invert", "invert", 0, Core::kConstant);
-    Core::declareVariable<Core::FloatVariable>(*this, "LagRate", "lag rate", 0.25f);
+    invertVar_ = Core::declareVariable<Core::IntegerVariable>(*this, "Invert", "invert", 0, Core::kConstant);
+    lagRateVar_ = Core::declareVariable<Core::FloatVariable>(*this, "LagRate", "lag rate", 0.25f);
 }
 
 void LagController::rebuild(const Mesh& mesh)
@@ -43,8 +43,8 @@ void LagController::update(float time)
     if (sourcePositions_.empty() || sourcePositions_.size() != vertices.size())
         rebuild(mesh);
 
-    const bool invert = integerAt("Invert", time) > 0;
-    const float rate = floatAt("LagRate", time);
+    const bool invert = integerAt(invertVar_, time) > 0;
+    const float rate = floatAt(lagRateVar_, time);
     if (rate == 0.0f)
         return;
 

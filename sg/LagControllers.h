@@ -1,4 +1,5 @@
 #pragma once
+#include "anim/VariableHandle.h"
 #include "core/CreatorRegistry.h"
 #include "math/Matrix4.h"
 #include "math/Vector3.h"
@@ -46,6 +47,10 @@ private:
     // lagged time, so their pose is built once per update.
     std::vector<uint32_t> byDistance_;
     std::vector<uint32_t> runStarts_;
+
+protected:
+    Core::VariableHandle<Core::IntegerValue> invertVar_;
+    Core::VariableHandle<Core::FloatValue> lagRateVar_;
 };
 
 // Turns each vertex about the model origin by the lagged rotation.

@@ -23,7 +23,7 @@ void vertexFields(Core::FieldVisitor& v, MeshVertex& vertex)
 
 MorphController::MorphController() : MeshController("Morph")
 {
-    Core::declareVariable<Core::FloatVariable>(*this, "Amount", "morph amount", 1.0f);
+    amountVar_ = Core::declareVariable<Core::FloatVariable>(*this, "Amount", "morph amount", 1.0f);
 }
 
 void MorphController::addTarget(const std::string& name, const std::vector<MeshVertex>& vertices)
@@ -80,7 +80,7 @@ void MorphController::update(float time)
     Model* model = changeableModel();
     if (!model || targets_.size() < 2)
         return;
-    const float amount = floatAt("Amount", time);
+    const float amount = floatAt(amountVar_, time);
     // Not positive, NaN or endless: nothing to blend towards.
     if (!(amount > 0.0f) || !std::isfinite(amount))
         return;

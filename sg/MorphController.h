@@ -1,4 +1,5 @@
 #pragma once
+#include "anim/VariableHandle.h"
 #include "core/CreatorRegistry.h"
 #include "sg/MeshController.h"
 #include "sg/Mesh.h"
@@ -32,6 +33,9 @@ public:
 
 private:
     std::vector<MorphTarget> targets_;
+
+protected:
+    Core::VariableHandle<Core::FloatValue> amountVar_;
 };
 
 ZORVO_CREATOR(MorphController);

@@ -10,10 +10,10 @@ using Core::declareVariable;
 
 TransformController::TransformController() : Controller("Transform")
 {
-    declareVariable<Core::Vector3Variable>(*this, "Position", "position", Core::Vector3Value(0, 0, 0));
-    declareVariable<Core::Vector3Variable>(*this, "PivotPoint", "pivot point", Core::Vector3Value(0, 0, 0));
-    declareVariable<Core::Vector3Variable>(*this, "Rotation", "rotation", Core::Vector3Value(0, 0, 0));
-    declareVariable<Core::Vector3Variable>(*this, "Scale", "scale", Core::Vector3Value(1, 1, 1));
+    positionVar_ = declareVariable<Core::Vector3Variable>(*this, "Position", "position", Core::Vector3Value(0, 0, 0));
+    pivotPointVar_ = declareVariable<Core::Vector3Variable>(*this, "PivotPoint", "pivot point", Core::Vector3Value(0, 0, 0));
+    rotationVar_ = declareVariable<Core::Vector3Variable>(*this, "Rotation", "rotation", Core::Vector3Value(0, 0, 0));
+    scaleVar_ = declareVariable<Core::Vector3Variable>(*this, "Scale", "scale", Core::Vector3Value(1, 1, 1));
 }
 
 void TransformController::update(float time)
@@ -22,19 +22,19 @@ void TransformController::update(float time)
     if (!node)
         return;
     auto held = [this]() { return Math::Vector3(holder_.x, holder_.y, holder_.z); };
-    evaluate("Position", time, &holder_);
+    positionVar_.evaluate(time, &holder_);
     node->setPosition(held());
-    evaluate("PivotPoint", time, &holder_);
+    pivotPointVar_.evaluate(time, &holder_);
     node->setPivot(held());
-    evaluate("Rotation", time, &holder_);
+    rotationVar_.evaluate(time, &holder_);
     node->setRotation(held());
-    evaluate("Scale", time, &holder_);
+    scaleVar_.evaluate(time, &holder_);
     node->setScale(held());
 }
 
 FieldOfViewController::FieldOfViewController() : Controller("FOV")
 {
-    declareVariable<Core::FloatVariable>(*this, "Field Of View", "field of view", 45.0f);
+    fieldOfViewVar_ = declareVariable<Core::FloatVariable>(*this, "Field Of View", "field of view", 45.0f);
 }
 
 void FieldOfViewController::update(float time)
@@ -42,7 +42,7 @@ void FieldOfViewController::update(float time)
     auto* camera = dynamic_cast<PerspectiveCamera*>(owner());
     if (!camera)
         return;
-    const float degrees = floatAt("Field Of View", time);
+    const float degrees = floatAt(fieldOfViewVar_, time);
     // A NaN angle would pass both clamps and reach the projection.
     if (std::isnan(degrees))
         return;

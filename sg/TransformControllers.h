@@ -1,4 +1,5 @@
 #pragma once
+#include "anim/VariableHandle.h"
 #include "core/CreatorRegistry.h"
 #include "core/Value.h"
 #include "sg/Controller.h"
@@ -18,6 +19,12 @@ private:
     // The four values pass through this one holder, so a variable missing
     // from the map repeats the value evaluated before it.
     Core::Vector3Value holder_;
+
+protected:
+    Core::VariableHandle<Core::Vector3Value> positionVar_;
+    Core::VariableHandle<Core::Vector3Value> pivotPointVar_;
+    Core::VariableHandle<Core::Vector3Value> rotationVar_;
+    Core::VariableHandle<Core::Vector3Value> scaleVar_;
 };
 
 // Drives the field of view of the perspective camera it is attached to
@@ -26,6 +33,9 @@ class FieldOfViewController : public Controller {
 public:
     FieldOfViewController();
     void update(float time) override;
+
+protected:
+    Core::VariableHandle<Core::FloatValue> fieldOfViewVar_;
 };
 
 ZORVO_CREATOR(TransformController);
