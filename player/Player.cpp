@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -247,6 +248,10 @@ void Player::load()
         }
     } else {
         Ref<Core::ResourceReaderQXC> reader(new Core::ResourceReaderQXC(format));
+        if (options_.package.empty() && !std::filesystem::exists("demo.qxc") && !std::filesystem::exists("demo.qxz"))
+            // Both names were looked for: the message says so, not only the last.
+            throw std::runtime_error("Unable to open QXZ file (neither demo.qxc nor demo.qxz in " +
+                                     std::filesystem::current_path().string() + ")");
         reader->open(package);
     }
     if (loadReport_)

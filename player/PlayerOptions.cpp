@@ -114,6 +114,14 @@ bool checkCombination(const PlayerOptions& options, std::string& error)
         error = "--watch needs the show's JSON file, for example zorvo --watch show.json";
         return false;
     }
+    // The JSON is what an author has at hand, but the player plays packages.
+    const std::string json = ".json";
+    if (!options.watch && options.package.size() >= json.size() &&
+        options.package.compare(options.package.size() - json.size(), json.size(), json) == 0) {
+        error = options.package + " is a show's JSON text, not a package: play it with zorvo --watch " +
+                options.package + ", or pack it with zorvo-pack " + options.package + " -o demo.qxc";
+        return false;
+    }
     return true;
 }
 
