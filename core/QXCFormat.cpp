@@ -2,6 +2,7 @@
 #include "core/GzStream.h"
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -21,17 +22,30 @@ void QXCFormat::setProgress(ProgressCallback* readProgress, ProgressCallback* wr
     writeProgress_.reset(writeProgress);
 }
 
+std::string packageNotOpened(const std::string& name)
+{
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    const fs::path path = fs::absolute(name, failed);
+    const std::string file = fs::path(name).filename().string();
+    const std::string folder = path.parent_path().string();
+    const char* what = isCompressedPackageName(name) ? "Unable to open QXZ file" : "Unable to open QXC file";
+    // Whether it is missing or there but unreadable tells what to do next.
+    const std::string why = fs::exists(path, failed) ? "cannot read " : "no ";
+    return std::string(what) + " (" + why + file + " in " + folder + ")";
+}
+
 void QXCFormat::load(const std::string& name)
 {
     if (isCompressedPackageName(name)) {
         gzifstream in(name.c_str());
         if (!in)
-            throw std::runtime_error("Unable to open QXZ file");
+            throw std::runtime_error(packageNotOpened(name));
         read(in);
     } else {
         std::ifstream in(name, std::ios::binary);
         if (!in)
-            throw std::runtime_error("Unable to open QXC file");
+            throw std::runtime_error(packageNotOpened(name));
         read(in);
     }
     fileName_ = name;
@@ -57,11 +71,23 @@ void QXCFormat::read(std::istream& in)
     BinaryReader reader(in, dataOnly_ ? BinaryReader::Mode::Data : BinaryReader::Mode::Live);
     for (uint32_t i = 0; i < count_; ++i) {
         Ref<Streamable> object;
-        reader.object(nullptr, object, objectTypeOf<Resource>());
-        // A resource cut off by the end of the file would otherwise load as
-        // if complete, with empty or missing fields.
-        if (!in)
-            throw std::runtime_error("Unexpected end of file");
+        try {
+            reader.object(nullptr, object, objectTypeOf<Resource>());
+            // A resource cut off by the end of the file would otherwise load
+            // as if complete, with empty or missing fields.
+            if (!in)
+                throw std::runtime_error("Unexpected end of file");
+        } catch (const std::exception& failure) {
+            // Cut short: which resource, as far as it was read, tells how
+            // much of the package is there.
+            if (!in.eof())
+                throw;
+            const auto* resource = dynamic_cast<const Resource*>(object.get());
+            std::string where = " (reading resource " + std::to_string(i + 1) + " of " + std::to_string(count_);
+            if (resource && !resource->name().empty())
+                where += ", \"" + resource->name() + "\"";
+            throw std::runtime_error(failure.what() + where + ")");
+        }
         add(refCast<Resource>(object));
         if (readProgress_)
             readProgress_->report(static_cast<float>(i) / static_cast<float>(count_));

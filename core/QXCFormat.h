@@ -8,9 +8,15 @@
 
 namespace Core {
 
+// "Unable to open QXC file" (or QXZ) and, in brackets, the file and the
+// folder it was looked for in: "(no demo.qxc in /home/me/show)".
+std::string packageNotOpened(const std::string& name);
+
 // The package: a ten-byte header ("QXFS", version 0x10, properties 0,
 // resource count) followed by the resource objects. Plain (.qxc) or one
-// gzip file of the same bytes (.qxz).
+// gzip file of the same bytes (.qxz). A package cut short says which
+// resource it was reading: "Unexpected end of file (reading resource 3 of
+// 5, "music.ogg")".
 class QXCFormat : public virtual Streamable {
 public:
     struct Entry {
@@ -27,6 +33,9 @@ public:
     // for tools that inspect or convert packages.
     void setDataOnly(bool dataOnly) { dataOnly_ = dataOnly; }
 
+    // Reads the package file `name` (gzip when the name holds ".qxz"). An
+    // error opening it says what was looked for and where:
+    // "Unable to open QXC file (no demo.qxc in /home/me/show)".
     void load(const std::string& name);
     void read(std::istream& in) override;
     void write(std::ostream& out) override;

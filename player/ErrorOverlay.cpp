@@ -21,24 +21,29 @@ double textWidth(cairo_t* cairo, const std::string& text)
     return extents.x_advance;
 }
 
-// Greedy word wrap; a word wider than a line stands on its own (and is cut
-// at the window's edge), and lines past the last shown are dropped.
+// Greedy word wrap of each line of the text; a word wider than a line
+// stands on its own (and is cut at the window's edge), and lines past the
+// last shown are dropped.
 std::vector<std::string> wrap(cairo_t* cairo, const std::string& text, double lineWidth)
 {
     std::vector<std::string> lines;
-    std::istringstream words(text);
-    std::string word, line;
-    while (words >> word) {
-        const std::string longer = line.empty() ? word : line + " " + word;
-        if (!line.empty() && textWidth(cairo, longer) > lineWidth) {
-            lines.push_back(line);
-            line = word;
-        } else {
-            line = longer;
+    std::istringstream paragraphs(text);
+    std::string paragraph;
+    while (std::getline(paragraphs, paragraph)) {
+        std::istringstream words(paragraph);
+        std::string word, line;
+        while (words >> word) {
+            const std::string longer = line.empty() ? word : line + " " + word;
+            if (!line.empty() && textWidth(cairo, longer) > lineWidth) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = longer;
+            }
         }
+        if (!line.empty())
+            lines.push_back(line);
     }
-    if (!line.empty())
-        lines.push_back(line);
     if (lines.size() > kMaxLines)
         lines.resize(kMaxLines);
     return lines;
@@ -52,11 +57,12 @@ void setFont(cairo_t* cairo, double size)
 
 } // namespace
 
-void ErrorOverlay::setText(const std::string& text)
+void ErrorOverlay::setText(const std::string& text, Tone tone)
 {
-    if (text == text_)
+    if (text == text_ && tone == tone_)
         return;
     text_ = text;
+    tone_ = tone;
     madeForWidth_ = madeForHeight_ = 0;
 }
 
@@ -79,7 +85,10 @@ void ErrorOverlay::render(int windowWidth, int windowHeight)
     height_ = std::min(windowHeight, static_cast<int>(lines.size() * font.height + 2 * margin));
     Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_), cairo_surface_destroy);
     Context cairo(cairo_create(surface.get()), cairo_destroy);
-    cairo_set_source_rgba(cairo.get(), 0.1, 0, 0, 0.8);
+    if (tone_ == Tone::Error)
+        cairo_set_source_rgba(cairo.get(), 0.1, 0, 0, 0.8);
+    else
+        cairo_set_source_rgba(cairo.get(), 0.25, 0.15, 0, 0.8);
     cairo_paint(cairo.get());
     setFont(cairo.get(), fontSize);
     cairo_set_source_rgba(cairo.get(), 1, 1, 1, 1);
@@ -98,14 +107,16 @@ void ErrorOverlay::render(int windowWidth, int windowHeight)
                     static_cast<size_t>(width_) * 4);
 }
 
-void ErrorOverlay::draw(int windowWidth, int windowHeight)
+int ErrorOverlay::draw(int windowWidth, int windowHeight, int top)
 {
     if (text_.empty() || windowWidth <= 0 || windowHeight <= 0)
-        return;
+        return top;
     if (windowWidth != madeForWidth_ || windowHeight != madeForHeight_)
         render(windowWidth, windowHeight);
     if (height_ <= 0)
-        return;
+        return top;
+    // Below what is over it, but never off the window's bottom.
+    top = std::max(0, std::min(top, windowHeight - height_));
 
     Rend::EnableScope enables;
     Rend::BlendScope blending;
@@ -124,8 +135,9 @@ void ErrorOverlay::draw(int windowWidth, int windowHeight)
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glWindowPos2i(0, windowHeight - height_);
+    glWindowPos2i(0, windowHeight - top - height_);
     glDrawPixels(width_, height_, GL_BGRA, GL_UNSIGNED_BYTE, pixels_.data());
     glPopClientAttrib();
     glPopAttrib();
+    return top + height_;
 }

@@ -2,6 +2,7 @@
 #include "player/BenchmarkMode.h"
 #include "player/CaptureMode.h"
 #include "player/LoadReportMode.h"
+#include "player/OverlayStack.h"
 #include "player/RehearsalMode.h"
 #include "player/WatchMode.h"
 #include "efx/AllClasses.h"
@@ -19,12 +20,14 @@
 #include "rend/Registries.h"
 #include "sg/MeshRegistry.h"
 #include "sg/SceneRegistry.h"
+#include "tools/PackageCheck.h"
 #include <GL/glew.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -164,7 +167,7 @@ void Player::makeModes()
         modes_.push_back(std::make_unique<BenchmarkMode>(options_.fps, options_.benchmarkJson));
     if (options_.watch) {
         auto watch = std::make_unique<WatchMode>(options_.package, *this,
-                                                 [this](const std::string& package) { reloadShow(package); });
+                                                 [this](const std::string& package) { return reloadShow(package); });
         watch_ = watch.get();
         modes_.push_back(std::move(watch));
     }
@@ -227,13 +230,28 @@ void Player::load()
     const std::string package = watch_ ? options_.package : choosePackage(options_.package);
     const auto readStarted = std::chrono::steady_clock::now();
     if (watch_) {
-        // The first packing has no good show to fall back on: its error ends
-        // the player like a broken package would.
-        goodPackage_ = watch_->pack();
-        std::istringstream bytes(goodPackage_);
-        format->read(bytes);
+        // A show being written may not pack, or not load, yet: the player
+        // then starts with nothing but the error, and the show comes once
+        // the error is fixed.
+        std::string first;
+        try {
+            first = watch_->pack();
+            watch_->showWarnings(checkPackage(first));
+            std::istringstream bytes(first);
+            readOrSayWhere(*format, bytes, first);
+            goodPackage_ = first;
+        } catch (const std::exception& failure) {
+            watch_->showError(failure.what());
+            format.reset();
+            format = Ref<Core::QXCFormat>(new Core::QXCFormat);
+            clearShow();
+        }
     } else {
         Ref<Core::ResourceReaderQXC> reader(new Core::ResourceReaderQXC(format));
+        if (options_.package.empty() && !std::filesystem::exists("demo.qxc") && !std::filesystem::exists("demo.qxz"))
+            // Both names were looked for: the message says so, not only the last.
+            throw std::runtime_error("Unable to open QXZ file (neither demo.qxc nor demo.qxz in " +
+                                     std::filesystem::current_path().string() + ")");
         reader->open(package);
     }
     if (loadReport_)
@@ -304,36 +322,47 @@ const std::string& Player::showError() const
     return watch_ ? watch_->error() : none;
 }
 
+const std::vector<std::string>& Player::showWarnings() const
+{
+    static const std::vector<std::string> none;
+    return watch_ ? watch_->warnings() : none;
+}
+
 double Player::lastReloadSeconds() const
 {
     return watch_ ? watch_->lastReloadSeconds() : 0;
 }
 
-void Player::reloadShow(const std::string& package)
+std::vector<std::string> Player::checkPackage(const std::string& package)
 {
-    // The show's time now, kept across the reload. The music goes on
-    // playing meanwhile unless it changed.
-    const float t = clock_.time();
-    for (const auto& mode : modes_)
-        mode->showReleased();
-    std::string failure;
-    try {
-        readPackage(package, t);
-        goodPackage_ = package;
-    } catch (const std::exception& error) {
-        // The new show is gone: the last good one comes back from its bytes.
-        failure = error.what();
-        readPackage(goodPackage_, t);
+    // The check finds names in the registries that a read fills, so it
+    // reads the package as data into empty ones, which are emptied again
+    // for the show.
+    clearShow();
+    std::vector<std::string> warnings;
+    {
+        Ref<Core::QXCFormat> format(new Core::QXCFormat);
+        format->setDataOnly(true);
+        std::istringstream bytes(package);
+        try {
+            format->read(bytes);
+        } catch (const std::exception&) {
+            // The live read that follows says what is wrong, and where.
+            format.reset();
+            clearShow();
+            return warnings;
+        }
+        const PackageCheck check(*format);
+        for (const Reference& reference : check.missing())
+            warnings.push_back(describeMissing(reference));
+        for (const std::string& limit : check.limits())
+            warnings.push_back(limit);
     }
-    if (track_)
-        chooseSpan();
-    for (const auto& mode : modes_)
-        mode->showReplaced(show());
-    if (!failure.empty())
-        throw std::runtime_error(failure);
+    clearShow();
+    return warnings;
 }
 
-void Player::readPackage(const std::string& package, float musicTime)
+void Player::clearShow()
 {
     releaseShow();
     // The player leaves meshes and scenes to the end of the process, and
@@ -343,15 +372,56 @@ void Player::readPackage(const std::string& package, float musicTime)
     SG::MeshRegistry::destroyInstance();
     releaseShowObjects();
     startEngine();
-    Ref<Core::QXCFormat> format(new Core::QXCFormat);
-    std::istringstream bytes(package);
+}
+
+void Player::readOrSayWhere(Core::QXCFormat& format, std::istream& bytes, const std::string& package)
+{
     try {
-        format->read(bytes);
+        format.read(bytes);
     } catch (const std::exception& failure) {
         // Entries are added once read whole: the next one is the culprit.
-        throw std::runtime_error(watch_->watcher().placeOfResource(package, format->entries().size()) + ": " +
+        throw std::runtime_error(watch_->watcher().placeOfResource(package, format.entries().size()) + ": " +
                                  failure.what());
     }
+}
+
+std::vector<std::string> Player::reloadShow(const std::string& package)
+{
+    // The show's time now, kept across the reload. The music goes on
+    // playing meanwhile unless it changed.
+    const float t = clock_.time();
+    for (const auto& mode : modes_)
+        mode->showReleased();
+    std::string failure;
+    std::vector<std::string> warnings;
+    try {
+        warnings = checkPackage(package);
+        readPackage(package, t);
+        goodPackage_ = package;
+    } catch (const std::exception& error) {
+        // The new show is gone: the last good one comes back from its
+        // bytes, or nothing when there has been none yet.
+        failure = error.what();
+        if (goodPackage_.empty())
+            clearShow();
+        else
+            readPackage(goodPackage_, t);
+    }
+    if (track_)
+        chooseSpan();
+    for (const auto& mode : modes_)
+        mode->showReplaced(show());
+    if (!failure.empty())
+        throw std::runtime_error(failure);
+    return warnings;
+}
+
+void Player::readPackage(const std::string& package, float musicTime)
+{
+    clearShow();
+    Ref<Core::QXCFormat> format(new Core::QXCFormat);
+    std::istringstream bytes(package);
+    readOrSayWhere(*format, bytes, package);
     takeShow(*format);
     replaceMusic(*format, musicTime);
 }
@@ -428,10 +498,12 @@ void Player::update(float)
         mode->frameBegins();
     Audio::updateAudio();
     if (!track_) {
-        quit();
+        // A show being written that does not load yet comes when fixed.
+        if (!watch_)
+            quit();
         return;
     }
-    const float t = clock_.time();
+    const float t = showTime();
     track_->updateTree(t);
     for (const auto& mode : modes_)
         mode->frameUpdated();
@@ -443,8 +515,16 @@ void Player::endReached()
 {
     if (options_.loop)
         Audio::seekMusic(playStart_);
-    else
+    else if (!watch_)
         quit();
+}
+
+float Player::showTime() const
+{
+    // A show being written stays open at its end, on its last frame, for
+    // the next edit.
+    const float t = clock_.time();
+    return watch_ && !options_.loop && track_ ? std::min(t, playEnd_) : t;
 }
 
 double Player::frameTime()
@@ -467,14 +547,15 @@ void Player::draw()
     stateMask = Rend::kAllStates;
     resetStates();
 
-    const float t = clock_.time();
+    const float t = showTime();
     if (track_)
         track_->drawTree(this, t);
     blackenBars();
+    OverlayStack overlays(windowHeight(), viewport());
     if (font_)
-        drawGLError(*font_, glErrors());
+        drawGLError(*font_, glErrors(), &overlays);
     for (const auto& mode : modes_)
-        mode->drawOverlay(font_.get(), t);
+        mode->drawOverlay(font_.get(), t, overlays);
     // The next frame's clear writes depth only with depth writes on.
     glDepthMask(GL_TRUE);
     clock_.frameDrawn();
@@ -505,8 +586,9 @@ void Player::blackenBars()
     glPopAttrib();
 }
 
-void drawGLError(const Rend::Font& font, Rend::GLErrorLatch& errors)
+void drawGLError(const Rend::Font& font, Rend::GLErrorLatch& errors, OverlayStack* overlays)
 {
+    const float top = overlays ? overlays->overlayTop() : 0;
     Rend::ScreenOverlay overlay;
     Rend::BlendScope blending;
     glEnable(GL_BLEND);
@@ -514,8 +596,12 @@ void drawGLError(const Rend::Font& font, Rend::GLErrorLatch& errors)
     font.beginText();
     glColor4f(1, 1, 1, 0.25f);
     const char* text = glErrorText(errors.takeFirst());
-    if (text[0] != '\0')
-        font.drawText(4, 2 * font.size(), text);
+    if (text[0] != '\0') {
+        font.drawText(4, top + 2 * font.size(), text);
+        // The baseline, and the descenders below it.
+        if (overlays)
+            overlays->takeToOverlay(top + 2.5f * font.size());
+    }
     font.endText();
 }
 

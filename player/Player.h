@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace Core { class QXCFormat; }
+class OverlayStack;
 class RehearsalMode;
 class WatchMode;
 
@@ -81,6 +82,9 @@ public:
     void pollShow();
     // --watch: the error shown over the show; empty when there is none.
     const std::string& showError() const;
+    // --watch: the package check's warnings on the show playing, as said
+    // on standard error at its reading.
+    const std::vector<std::string>& showWarnings() const;
     // --watch: seconds the last successful reload took, packing included.
     double lastReloadSeconds() const;
 
@@ -88,8 +92,17 @@ private:
     void makeModes();
     void startEngine();
     void takeShow(const Core::QXCFormat& format);
-    void reloadShow(const std::string& package);
+    std::vector<std::string> reloadShow(const std::string& package);
     void readPackage(const std::string& package, float musicTime);
+    // Reads the package into `format`; its error names the resource.
+    void readOrSayWhere(Core::QXCFormat& format, std::istream& bytes, const std::string& package);
+    // The package check's warnings on a package about to be read. Frees
+    // the show playing, and leaves the registries empty.
+    std::vector<std::string> checkPackage(const std::string& package);
+    // Frees the show and starts the engine again, empty.
+    void clearShow();
+    // The frame clock's time, held at the end of a show being written.
+    float showTime() const;
     void replaceMusic(const Core::QXCFormat& format, float musicTime);
     void releaseShow();
     void chooseSpan();
@@ -129,5 +142,6 @@ const char* glErrorText(unsigned error);
 
 // Takes the frame's first GL error (the one latched, else the one pending)
 // and prints its text in translucent white at the top left of the
-// 640 x 480 overlay, in `font`.
-void drawGLError(const Rend::Font& font, Rend::GLErrorLatch& errors);
+// 640 x 480 overlay, in `font`, below the overlays' top when given, which
+// then goes below the text.
+void drawGLError(const Rend::Font& font, Rend::GLErrorLatch& errors, OverlayStack* overlays = nullptr);

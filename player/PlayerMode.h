@@ -4,6 +4,7 @@
 
 namespace EFX { class Track; }
 namespace Rend { class Font; struct KeyStroke; }
+class OverlayStack;
 
 // The show as the player plays it, as its modes see it.
 struct PlayedShow {
@@ -37,8 +38,9 @@ public:
     // After the tree's update pass, before the end of the show is checked.
     virtual void frameUpdated() {}
     // Over the frame, after the GL error line; `font` is the show's first,
-    // null without one.
-    virtual void drawOverlay(const Rend::Font*, float /*time*/) {}
+    // null without one. Drawn below the stack's top, which the mode moves
+    // past what it drew, so that the overlays do not cover each other.
+    virtual void drawOverlay(const Rend::Font*, float /*time*/, OverlayStack&) {}
     // At the end of each draw, once the frame is complete and counted.
     virtual void frameDrawn(float /*time*/) {}
 

@@ -114,6 +114,14 @@ bool checkCombination(const PlayerOptions& options, std::string& error)
         error = "--watch needs the show's JSON file, for example zorvo --watch show.json";
         return false;
     }
+    // The JSON is what an author has at hand, but the player plays packages.
+    const std::string json = ".json";
+    if (!options.watch && options.package.size() >= json.size() &&
+        options.package.compare(options.package.size() - json.size(), json.size(), json) == 0) {
+        error = options.package + " is a show's JSON text, not a package: play it with zorvo --watch " +
+                options.package + ", or pack it with zorvo-pack " + options.package + " -o demo.qxc";
+        return false;
+    }
     return true;
 }
 
@@ -255,7 +263,9 @@ const char* playerUsage()
            "                  one bar, Home restart, f overlay, F1 the keys on screen\n"
            "  --verbose       print load times and the audio device to standard error\n"
            "  --watch         PACKAGE is a show's JSON text: pack it in memory, play it, and\n"
-           "                  reload it in place whenever it or a file it names changes\n"
+           "                  reload it in place whenever it or a file it names changes;\n"
+           "                  errors and the package's warnings show over the show, and\n"
+           "                  at its end it holds the last frame (--loop: starts again)\n"
            "  --capture OUT   render the show off-line, frame by frame, into OUT: a video\n"
            "                  (.mp4, .mkv or .webm, encoded by ffmpeg with the music) or\n"
            "                  a directory of numbered PNG frames\n"

@@ -38,8 +38,9 @@ void collectActive(const EFX::Node& node, float time, std::string& names)
     }
 }
 
-// `text` in white on a dark box, its top left at (x, y) of the overlay.
-void drawPanel(const Rend::Font& font, float x, float y, const std::string& text)
+// `text` in white on a dark box, its top left at (x, y) of the overlay;
+// returns the box's bottom.
+float drawPanel(const Rend::Font& font, float x, float y, const std::string& text)
 {
     Rend::ScreenOverlay overlay;
     Rend::BlendScope blending;
@@ -49,7 +50,8 @@ void drawPanel(const Rend::Font& font, float x, float y, const std::string& text
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(0, 0, 0, 0.6f);
-    glRectf(x - 4, y - 4, x + width * scale + 4, y + height * scale / 0.63f + 4);
+    const float bottom = y + height * scale / 0.63f + 4;
+    glRectf(x - 4, y - 4, x + width * scale + 4, bottom);
     glPushMatrix();
     glTranslatef(x, y, 0);
     glScalef(scale, scale, 1);
@@ -58,6 +60,7 @@ void drawPanel(const Rend::Font& font, float x, float y, const std::string& text
     font.drawText(0, font.size(), text);
     font.endText();
     glPopMatrix();
+    return bottom;
 }
 
 } // namespace
@@ -134,12 +137,14 @@ std::string Rehearsal::keysText() const
            "Escape             end\n";
 }
 
-void Rehearsal::draw(const Rend::Font& font, float time) const
+float Rehearsal::draw(const Rend::Font& font, float time, float top) const
 {
+    float bottom = top;
     if (overlay_)
-        drawPanel(font, 8, 8, overlayText(time));
+        bottom = drawPanel(font, 8, bottom + 8, overlayText(time));
     if (keys_)
-        drawPanel(font, 8, overlay_ ? 60 : 8, keysText());
+        bottom = drawPanel(font, 8, bottom + 8, keysText());
+    return bottom;
 }
 
 std::string activeEffectNames(const EFX::Track& track, float time)

@@ -18,8 +18,16 @@ public:
     bool keyStroke(const Rend::KeyStroke& stroke, const Rend::Font* font);
     // Once a frame, with the time the last frame took, for the overlay.
     void frameDone(double frameSeconds);
-    // The overlay and the key list, when shown, in the 640 x 480 space.
-    void draw(const Rend::Font& font, float time) const;
+    // The overlay and the key list, when shown, in the 640 x 480 space
+    // below `top`; returns the bottom of what was drawn (`top` for nothing).
+    float draw(const Rend::Font& font, float time, float top = 0) const;
+    // Shows or hides the overlay and the key list, as `f` and F1 do: a show
+    // read again keeps what was shown over the last.
+    void showPanels(bool overlay, bool keys)
+    {
+        overlay_ = overlay;
+        keys_ = keys;
+    }
 
     // Seconds of one bar: four beats of the track's "BPM".
     float barSeconds() const { return barSeconds_; }

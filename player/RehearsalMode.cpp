@@ -1,4 +1,5 @@
 #include "player/RehearsalMode.h"
+#include "player/OverlayStack.h"
 
 void RehearsalMode::showStarted(const PlayedShow& show)
 {
@@ -8,21 +9,27 @@ void RehearsalMode::showStarted(const PlayedShow& show)
 
 void RehearsalMode::showReleased()
 {
+    if (rehearsal_) {
+        overlayShown_ = rehearsal_->overlayShown();
+        keysShown_ = rehearsal_->keysShown();
+    }
     rehearsal_.reset(); // it holds the old track
 }
 
 void RehearsalMode::showReplaced(const PlayedShow& show)
 {
     showStarted(show);
+    if (rehearsal_)
+        rehearsal_->showPanels(overlayShown_, keysShown_);
 }
 
-void RehearsalMode::drawOverlay(const Rend::Font* font, float time)
+void RehearsalMode::drawOverlay(const Rend::Font* font, float time, OverlayStack& stack)
 {
     if (!rehearsal_)
         return;
     rehearsal_->frameDone(renderer_.frameTime());
     if (font)
-        rehearsal_->draw(*font, time);
+        stack.takeToOverlay(rehearsal_->draw(*font, time, stack.overlayTop()));
 }
 
 bool RehearsalMode::keyStroke(const Rend::KeyStroke& stroke, const Rend::Font* font)

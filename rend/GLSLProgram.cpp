@@ -2,6 +2,8 @@
 #include "rend/Renderer.h"
 #include <GL/glew.h>
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace Rend {
@@ -54,6 +56,40 @@ std::string infoLog(GLhandleARB object)
 
 } // namespace
 
+namespace {
+int lineAt(const std::string& text, size_t offset)
+{
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + std::min(offset, text.size()), '\n'));
+}
+} // namespace
+
+std::string placeInFile(const std::string& log, const std::string& file, int firstLine)
+{
+    if (file.empty())
+        return log;
+    // Each place is "0:" and a line number at the start of a line of the
+    // log (after an "ERROR: " tag on some compilers), then "(" or ":".
+    std::string out;
+    size_t at = 0;
+    while (at < log.size()) {
+        size_t end = log.find('\n', at);
+        end = end == std::string::npos ? log.size() : end + 1;
+        std::string line = log.substr(at, end - at);
+        size_t source = line.rfind("ERROR: ", 0) == 0 ? 7 : 0;
+        size_t digits = source + 2;
+        while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits])))
+            ++digits;
+        if (line.compare(source, 2, "0:") == 0 && digits > source + 2 && digits < line.size() &&
+            (line[digits] == '(' || line[digits] == ':')) {
+            const long number = std::strtol(line.c_str() + source + 2, nullptr, 10);
+            line = line.substr(0, source) + file + ":" + std::to_string(number + firstLine - 1) + line.substr(digits);
+        }
+        out += line;
+        at = end;
+    }
+    return out;
+}
+
 GLSLSections parseGLSLSections(const std::string& text)
 {
     GLSLSections sections;
@@ -63,11 +99,13 @@ GLSLSections parseGLSLSections(const std::string& text)
         const size_t start = vertexAt + kVertexMarker.size();
         const size_t end = fragmentAt != std::string::npos && fragmentAt >= start ? fragmentAt : text.size();
         sections.vertex = text.substr(start, end - start);
+        sections.vertexFirstLine = lineAt(text, start);
     }
     if (fragmentAt != std::string::npos) {
         // The line break after the marker is skipped.
         const size_t start = std::min(text.size(), fragmentAt + kFragmentMarker.size() + 1);
         sections.fragment = text.substr(start);
+        sections.fragmentFirstLine = lineAt(text, start);
     }
     sections.vertexIsReference = referenceName(text, kVertexMarker, sections.vertex);
     sections.fragmentIsReference = referenceName(text, kFragmentMarker, sections.fragment);
@@ -108,6 +146,8 @@ void GLSLProgram::load(const uint8_t* data, size_t size)
         fragmentShader_ = sharedShader(sections.fragment, false);
     else
         fragmentSource_ = sections.fragment;
+    vertexFirstLine_ = sections.vertexFirstLine;
+    fragmentFirstLine_ = sections.fragmentFirstLine;
     compile();
 }
 
@@ -163,8 +203,11 @@ void GLSLProgram::compile()
 void GLSLProgram::throwLog()
 {
     const std::string programLog = infoLog(handle);
-    const std::string vertexLog = infoLog(vertexShader_);
-    const std::string fragmentLog = infoLog(fragmentShader_);
+    // A lent shader's log is of the lender's file, whose lines are not known here.
+    const std::string vertexLog =
+        placeInFile(infoLog(vertexShader_), ownsVertexShader_ ? name : std::string(), vertexFirstLine_);
+    const std::string fragmentLog =
+        placeInFile(infoLog(fragmentShader_), ownsFragmentShader_ ? name : std::string(), fragmentFirstLine_);
     std::string message = "GLSL LOG:\n";
     if (!programLog.empty())
         message += "Program:\n\t" + programLog;

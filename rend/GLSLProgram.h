@@ -15,7 +15,17 @@ struct GLSLSections {
     std::string fragment;
     bool vertexIsReference = false;
     bool fragmentIsReference = false;
+    // The line of the file on which each section's text begins: the
+    // compiler counts lines from the section, the author from the file.
+    int vertexFirstLine = 1;
+    int fragmentFirstLine = 1;
 };
+
+// The compiler's info log with each place in a section's source
+// ("0:12(3): error: ...", or "0:12: ..." of other compilers) given as the
+// place in the program file instead: "water.glsl:14(3): error: ...".
+// `file` empty keeps the compiler's source number.
+std::string placeInFile(const std::string& log, const std::string& file, int firstLine);
 
 // Throws "Malformed GLSL shader.\nVertex Shader not terminated." (or
 // Fragment) when a reference lacks its ")".
@@ -39,7 +49,8 @@ public:
     void bind() override;
     void unbind() override;
     // Compiles and links once (while the program handle is 0). Throws
-    // "GLSL LOG:\n" and the info logs when linking or validation fails.
+    // "GLSL LOG:\n" and the info logs when linking or validation fails,
+    // their places given as lines of the program's file, named `name`.
     void compile() override;
     // Deletes the program and the shaders it compiled itself; a shader
     // lent to another program lives on (in the GL) while that one uses it.
@@ -80,6 +91,8 @@ private:
     bool ownsFragmentShader_ = false;
     std::string vertexSource_;
     std::string fragmentSource_;
+    int vertexFirstLine_ = 1;
+    int fragmentFirstLine_ = 1;
     std::vector<Entry> samplers_;
     std::vector<Entry> uniforms_;
 };

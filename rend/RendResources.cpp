@@ -16,8 +16,9 @@ template <class P>
 void loadProgram(const Core::Resource& resource, void (Renderer::*add)(const Ref<Program>&))
 {
     Ref<Program> program(new P);
-    program->load(resource.data(), resource.dataSize());
+    // Named first, so that its compile errors name the file.
     program->name = resource.name();
+    program->load(resource.data(), resource.dataSize());
     if (currentRenderer)
         (currentRenderer->*add)(program);
 }

@@ -2,6 +2,7 @@
 #include "anim/CoreClasses.h"
 #include "core/QXCFormat.h"
 #include "core/ResourceReader.h"
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -84,8 +85,16 @@ TEST_F(Package, HeaderErrors)
         {"minor version 1", header(0x11, 0, 0), "Unsupported file version"},
         {"major version 2", header(0x20, 0, 0), "Unsupported file version"},
         {"properties set", header(0x10, 1, 0), "Unsupported file properties"},
-        {"resource cut short", packageBytes({makeResource("a", 0, {1, 2, 3, 4})}).substr(0, 30), "Unexpected end of file"},
-        {"count beyond the resources", header(0x10, 0, 1000000), "unable to read class Core::Resource but found class Core::Streamable *"},
+        {"resource cut short", packageBytes({makeResource("a", 0, {1, 2, 3, 4})}).substr(0, 30),
+         "Unexpected end of file (reading resource 1 of 1)"},
+        {"second resource cut short",
+         [] {
+             const std::string whole = packageBytes({makeResource("first", 0, {1}), makeResource("second", 0, {1, 2, 3, 4})});
+             return whole.substr(0, whole.size() - 2);
+         }(),
+         "Unexpected end of file (reading resource 2 of 2, \"second\")"},
+        {"count beyond the resources", header(0x10, 0, 1000000),
+         "unable to read class Core::Resource but found class Core::Streamable * (reading resource 1 of 1000000)"},
         {"not a resource", header(0x10, 0, 1) + std::string("StringProperty\0n\0v\0", 19),
          "unable to read class Core::Resource but found class Core::Streamable *"},
     };
@@ -98,8 +107,9 @@ TEST_F(Package, HeaderErrors)
 
 TEST_F(Package, MissingFilesNameTheirForm)
 {
-    EXPECT_EQ(loadError(dir.file("absent.qxc")), "Unable to open QXC file");
-    EXPECT_EQ(loadError(dir.file("absent.qxz")), "Unable to open QXZ file");
+    const std::string folder = std::filesystem::path(dir.file("absent.qxc")).parent_path().string();
+    EXPECT_EQ(loadError(dir.file("absent.qxc")), "Unable to open QXC file (no absent.qxc in " + folder + ")");
+    EXPECT_EQ(loadError(dir.file("absent.qxz")), "Unable to open QXZ file (no absent.qxz in " + folder + ")");
 }
 
 TEST_F(Package, EmptyPackageLoadsWithNoProgress)
@@ -192,7 +202,7 @@ TEST_F(Package, CorruptGzipEndsInAnError)
     TestFiles::writeGzipFile(dir.file("bad.qxz"), bytes);
     std::string gz = TestFiles::readFile(dir.file("bad.qxz"));
     TestFiles::writeFile(dir.file("bad.qxz"), gz.substr(0, gz.size() / 2));
-    EXPECT_EQ(loadError(dir.file("bad.qxz")), "Unexpected end of file");
+    EXPECT_EQ(loadError(dir.file("bad.qxz")).rfind("Unexpected end of file (reading resource 1 of 1", 0), 0u);
 }
 
 TEST_F(Package, TrailingBytesAreIgnored)

@@ -404,18 +404,29 @@ TEST_F(PlayerShow, FatalErrorsAreShownWithTheirClassAndStatusOne)
     std::string broken = packageBytes({trackResource(node<EFX::Track>("track", 0, 1))});
     broken[broken.find("EFX ") + 4] = 0x11;
     TestFiles::writeFile(dir.file("broken.qxc"), broken);
+    const std::string whole = packageBytes({trackResource(node<EFX::Track>("track", 0, 1))});
+    TestFiles::writeFile(dir.file("short.qxc"), whole.substr(0, whole.size() - 3));
+    const std::string folder = std::filesystem::path(dir.file("x")).parent_path().string();
 
-    struct Case { std::string package; std::string err; };
+    // In a folder with neither demo.qxc nor demo.qxz.
+    char previous[4096];
+    ASSERT_TRUE(getcwd(previous, sizeof(previous)));
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    struct Case { std::string arguments; std::string err; };
     const Case cases[] = {
-        {dir.file("missing.qxz"), "std::runtime_error: Unable to open QXZ file\n"},
-        {dir.file("missing.qxc"), "std::runtime_error: Unable to open QXC file\n"},
-        {dir.file("broken.qxc"), "std::runtime_error: unsupported effect resource version\n"},
+        {"", "std::runtime_error: Unable to open QXZ file (neither demo.qxc nor demo.qxz in " + folder + ")\n"},
+        {shellQuote(dir.file("missing.qxz")), "std::runtime_error: Unable to open QXZ file (no missing.qxz in " + folder + ")\n"},
+        {shellQuote(dir.file("missing.qxc")), "std::runtime_error: Unable to open QXC file (no missing.qxc in " + folder + ")\n"},
+        {shellQuote(dir.file("broken.qxc")), "std::runtime_error: unsupported effect resource version\n"},
+        {shellQuote(dir.file("short.qxc")),
+         "std::runtime_error: Unexpected end of file (reading resource 1 of 1, \"track.efx\")\n"},
     };
     for (const Case& c : cases) {
-        auto result = runTool("zorvo", "--window --size 160x120 " + shellQuote(c.package));
-        EXPECT_EQ(result.status, 1) << c.package;
+        auto result = runTool("zorvo", "--window --size 160x120 " + c.arguments);
+        EXPECT_EQ(result.status, 1) << c.arguments;
         EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
     }
+    ASSERT_EQ(chdir(previous), 0);
 }
 
 TEST_F(PlayerShow, CommandLine)
@@ -429,6 +440,14 @@ TEST_F(PlayerShow, CommandLine)
     auto wrong = runTool("zorvo", "--size 12");
     EXPECT_EQ(wrong.status, 2);
     EXPECT_NE(wrong.err.find("--size"), std::string::npos);
+    // The show's JSON is not a package: one line says what to do with it.
+    TestFiles::writeFile(dir.file("show.json"), "{}");
+    auto json = runTool("zorvo", "--window " + shellQuote(dir.file("show.json")));
+    EXPECT_EQ(json.status, 2);
+    const std::string jsonSays = dir.file("show.json") + " is a show's JSON text, not a package: play it with zorvo --watch " +
+                                 dir.file("show.json") + ", or pack it with zorvo-pack " + dir.file("show.json") +
+                                 " -o demo.qxc\n";
+    EXPECT_EQ(json.err.rfind("zorvo: " + jsonSays, 0), 0u) << json.err;
 
     const std::string path = dir.file("quick.qxc");
     writePackage(path, {trackResource(node<EFX::Track>("track", 0, 0.2f))});

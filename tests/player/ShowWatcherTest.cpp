@@ -23,7 +23,8 @@ struct Rgb {
 };
 
 // A show of one full-screen colour, with music and a font when asked.
-std::string colourShow(const char* colour, bool withMusic = false, bool withFont = false)
+std::string colourShow(const char* colour, bool withMusic = false, bool withFont = false, const char* end = "30",
+                       const char* more = "")
 {
     std::string resources;
     if (withMusic)
@@ -32,9 +33,9 @@ std::string colourShow(const char* colour, bool withMusic = false, bool withFont
         resources += R"({"class": "FontResource", "name": "sans.ttf", "data": {"file": "sans.ttf"},
                          "properties": [{"class": "IntegerProperty", "name": "Height", "value": 24}]},)";
     return R"({"resources": [)" + resources + R"(
-  {"class": "TrackResource", "track": {"class": "Track", "endTime": 30, "children": [
-    {"class": "ImageEffect", "endTime": 30,
-     "variables": {"Color": )" + colour + R"(, "Width": 640, "Height": 480}}]}}]})";
+  {"class": "TrackResource", "track": {"class": "Track", "endTime": )" + end + R"(, "children": [
+    {"class": "ImageEffect", "endTime": )" + end + R"(,
+     "variables": {"Color": )" + colour + R"(, "Width": 640, "Height": 480)" + more + R"(}}]}}]})";
 }
 
 // Writes a file as an editor saving it would, and moves its modification
@@ -135,7 +136,8 @@ TEST_F(ShowWatching, AFileThatIsMissingIsWatchedUntilItComes)
 // The player in watch mode, in a hidden window, with a hook after each draw.
 class WatchingPlayer : public Player {
 public:
-    explicit WatchingPlayer(const std::string& show, bool rehearse = false) : Player(options(show, rehearse))
+    explicit WatchingPlayer(const std::string& show, bool rehearse = false, bool loop = false)
+        : Player(options(show, rehearse, loop))
     {
         displaySettings.hidden = true;
     }
@@ -154,12 +156,13 @@ public:
     std::function<void()> afterDraw;
 
 private:
-    static PlayerOptions options(const std::string& show, bool rehearse)
+    static PlayerOptions options(const std::string& show, bool rehearse, bool loop)
     {
         PlayerOptions o;
         o.package = show;
         o.watch = true;
         o.rehearse = rehearse;
+        o.loop = loop;
         o.fullscreen = false;
         o.width = kWidth;
         o.height = kHeight;
@@ -293,9 +296,10 @@ TEST_F(LiveReload, ABrokenEditKeepsTheLastGoodShowAndSaysWhere)
 }
 
 // With --rehearse, the rehearsal keys go with the show read again: its
-// bar is four beats of the new "BPM" and its overlay names the new effects.
-// After an edit that packs but fails to load (a damaged font), they are on
-// the last good show, read back.
+// bar is four beats of the new "BPM" and its overlay names the new effects,
+// and the overlay and the key list shown stay shown. After an edit that
+// packs but fails to load (a damaged font), they are on the last good show,
+// read back.
 TEST_F(LiveReload, TheRehearsalFollowsTheShowReadAgain)
 {
     const auto rehearsedShow = [](const char* effect, int bpm, const char* more = "") {
@@ -314,15 +318,25 @@ TEST_F(LiveReload, TheRehearsalFollowsTheShowReadAgain)
         float barSeconds;
         std::string overlay;
         std::string error;
+        bool overlayShown, keysShown;
     };
     std::vector<Seen> seen;
     player.afterDraw = [&] {
+        if (seen.empty()) {
+            Rend::KeyStroke stroke;
+            stroke.code = 'f';
+            player.keyStroke(stroke);
+            stroke.code = 0;
+            stroke.functionKey = 1;
+            player.keyStroke(stroke);
+        }
         const Rehearsal* rehearsal = player.rehearsal();
         if (!rehearsal) {
             ADD_FAILURE() << "no rehearsal after " << seen.size() << " reloads";
             return player.quit();
         }
-        seen.push_back({rehearsal->barSeconds(), rehearsal->overlayText(Audio::musicPosition()), player.showError()});
+        seen.push_back({rehearsal->barSeconds(), rehearsal->overlayText(Audio::musicPosition()), player.showError(),
+                        rehearsal->overlayShown(), rehearsal->keysShown()});
         if (seen.size() == 1)
             save(show, rehearsedShow("second", 60));
         else if (seen.size() == 2)
@@ -340,8 +354,178 @@ TEST_F(LiveReload, TheRehearsalFollowsTheShowReadAgain)
     for (size_t i = 0; i < seen.size(); ++i) {
         EXPECT_FLOAT_EQ(seen[i].barSeconds, bars[i]) << "draw " << i;
         EXPECT_NE(seen[i].overlay.find(names[i]), std::string::npos) << "draw " << i << ": " << seen[i].overlay;
+        EXPECT_TRUE(seen[i].overlayShown && seen[i].keysShown) << "draw " << i;
     }
     EXPECT_NE(seen[2].error.find("bad.ttf"), std::string::npos) << seen[2].error;
+}
+
+// A show being written may not load at all yet: the player starts with
+// the error alone and plays the show once it is fixed.
+TEST_F(LiveReload, StartsFromABrokenShowAndPlaysItOnceFixed)
+{
+    if (!haveFont())
+        GTEST_SKIP() << "no DejaVu font";
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt;
+        std::string place;
+    };
+    const Case cases[] = {
+        {"bad JSON", [&] { save(show, "{\"resources\": [\n  {\"class\": }]}"); }, show + ": parse error at line 2"},
+        {"a missing file",
+         [&] {
+             save(show, colourShow("[0, 1, 0, 1]", true, true));
+             std::filesystem::remove(dir.file("sans.ttf"));
+         },
+         "resources[1]"},
+        {"a damaged font",
+         [&] {
+             save(show, colourShow("[0, 1, 0, 1]", true, true));
+             save(dir.file("sans.ttf"), "not a font at all");
+         },
+         "resources[1]: resource \"sans.ttf\", file \"sans.ttf\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.breakIt();
+        WatchingPlayer player(show);
+        std::string error;
+        bool hadTrack = true;
+        bool fixed = false;
+        player.afterDraw = [&] {
+            if (player.draws == 1) {
+                error = player.showError();
+                hadTrack = player.track() != nullptr;
+                save(dir.file("sans.ttf"), TestFiles::readFile(fontPath()));
+                save(show, colourShow("[1, 1, 0, 1]", true, true));
+                player.pollShow();
+            } else if (player.draws == 2) {
+                fixed = player.showError().empty() && isColour(showPixel(), 255, 255, 0);
+                player.quit();
+            }
+        };
+        player.run();
+        EXPECT_EQ(player.draws, 2) << "the player waits for the fix";
+        EXPECT_NE(error.find(c.place), std::string::npos) << error;
+        EXPECT_FALSE(hadTrack);
+        EXPECT_TRUE(fixed) << player.showError();
+    }
+}
+
+// A show being written stays open at its end on its last frame, for the
+// next edit; with --loop it plays again from its start.
+TEST_F(LiveReload, AtItsEndTheShowHoldsItsLastFrameOrLoops)
+{
+    for (const bool loop : {false, true}) {
+        SCOPED_TRACE(loop ? "--loop" : "held");
+        save(show, colourShow("[1, 0, 1, 1]", true, false, "0.5"));
+        WatchingPlayer player(show, false, loop);
+        float latest = 0;
+        bool looped = false, heldPast = false;
+        Rgb held{};
+        player.afterDraw = [&] {
+            const float now = Audio::musicPosition();
+            if (now + 0.2f < latest)
+                looped = true;
+            latest = std::max(latest, now);
+            if (!loop && now > 1.0f) {
+                heldPast = true;
+                held = showPixel();
+            }
+            if (looped || heldPast)
+                player.quit();
+        };
+        player.run();
+        EXPECT_EQ(looped, loop);
+        EXPECT_EQ(heldPast, !loop);
+        if (!loop) {
+            EXPECT_TRUE(isColour(held, 255, 0, 255)) << held.r << " " << held.g << " " << held.b;
+        }
+    }
+}
+
+// Each reading of the show says its package check's warnings on standard
+// error, as zorvo-pack does, and lists them over the show, which plays.
+TEST_F(LiveReload, EveryReadingSaysThePackagesWarnings)
+{
+    const char* sky = R"(, "Texture": "sky")";
+    save(show, colourShow("[0, 1, 0, 1]", true, false, "30", sky));
+    WatchingPlayer player(show);
+    std::vector<std::vector<std::string>> warnings;
+    Rgb band{}, shown{};
+    player.afterDraw = [&] {
+        warnings.push_back(player.showWarnings());
+        if (warnings.size() == 1) {
+            band = windowPixel(2, kHeight - 2);
+            shown = showPixel();
+            save(show, colourShow("[0, 0.9, 0, 1]", true, false, "30", sky));
+            player.pollShow();
+        } else if (warnings.size() == 2) {
+            save(show, colourShow("[0, 1, 0, 1]", true));
+            player.pollShow();
+        } else {
+            player.quit();
+        }
+    };
+    testing::internal::CaptureStderr();
+    player.run();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(warnings.size(), 3u);
+    const std::string missing = R"(ImageEffect "Texture" -> "sky": no such texture)";
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(warnings[i].size(), 1u) << "reading " << i;
+        EXPECT_NE(warnings[i][0].find(missing), std::string::npos) << warnings[i][0];
+    }
+    EXPECT_TRUE(warnings[2].empty()) << "fixed";
+    size_t times = 0;
+    for (size_t at = said.find("zorvo: warning: "); at != std::string::npos; at = said.find("zorvo: warning: ", at + 1))
+        ++times;
+    EXPECT_EQ(times, 2u) << said;
+    EXPECT_TRUE(isColour(shown, 0, 255, 0)) << "the show plays under the list";
+    EXPECT_FALSE(isColour(band, 0, 255, 0)) << "the list over it";
+    EXPECT_GT(band.r, band.b) << "an amber band, not an error's red one";
+}
+
+// The GL error line, the watch's band and the rehearsal's panels go one
+// below the other down the top of the window: none covers another.
+TEST_F(LiveReload, TheOverlaysDoNotCoverEachOther)
+{
+    if (!haveFont())
+        GTEST_SKIP() << "no DejaVu font";
+    save(show, colourShow("[0, 1, 0, 1]", true, true));
+    WatchingPlayer player(show, true);
+    std::vector<Rgb> column;
+    int step = 0;
+    player.afterDraw = [&] {
+        if (step == 0) {
+            save(show, "{\"resources\": [\n  {\"class\": }]}");
+            player.pollShow();
+            Rend::KeyStroke stroke;
+            stroke.code = 'f';
+            player.keyStroke(stroke);
+            step = 1;
+        } else {
+            for (int y = kHeight - 1; y >= 0; --y)
+                column.push_back(windowPixel(2, y));
+            player.quit();
+        }
+    };
+    player.run();
+    ASSERT_FALSE(player.showError().empty());
+    // Down from the top: the band's dark red over green, then the panel's
+    // dark box over green, then the show.
+    const auto isBand = [](const Rgb& p) { return p.r > 10 && p.g < 80; };
+    const auto isPanel = [](const Rgb& p) { return p.r < 8 && p.g > 80 && p.g < 130; };
+    int lastBand = -1, firstPanel = -1;
+    for (int row = 0; row < static_cast<int>(column.size()); ++row) {
+        if (isBand(column[row]))
+            lastBand = row;
+        if (isPanel(column[row]) && firstPanel < 0)
+            firstPanel = row;
+    }
+    EXPECT_EQ(isBand(column[0]), true) << "the band at the top: " << column[0].r << " " << column[0].g;
+    ASSERT_GE(firstPanel, 0) << "no panel";
+    EXPECT_GT(firstPanel, lastBand) << "the panel below the band";
 }
 
 } // namespace

@@ -62,3 +62,31 @@ TEST(GLSLSections, ReferencesNameAnotherProgram)
         }
     }
 }
+
+TEST(GLSLSections, EachSectionKnowsTheFileLineItBeginsOn)
+{
+    // The vertex text begins on the marker's own line, the fragment text on
+    // the line after its marker.
+    const Rend::GLSLSections s = parseGLSLSections("// a\n// b\n#vertexprogram\nA\nB\n#fragmentprogram\nC\n");
+    EXPECT_EQ(s.vertexFirstLine, 3);
+    EXPECT_EQ(s.fragmentFirstLine, 7);
+}
+
+TEST(GLSLSections, CompilerPlacesBecomePlacesInTheFile)
+{
+    const struct {
+        const char* log;
+        const char* file;
+        int firstLine;
+        const char* expected;
+    } cases[] = {
+        {"0:4(3): error: `oops' undeclared\n", "water.glsl", 3, "water.glsl:6(3): error: `oops' undeclared\n"},
+        {"0:1(1): error: a\n0:12(7): error: b\n", "w.glsl", 10, "w.glsl:10(1): error: a\nw.glsl:21(7): error: b\n"},
+        {"ERROR: 0:2: 'x' : undeclared", "w.glsl", 5, "ERROR: w.glsl:6: 'x' : undeclared"},
+        {"warning: nothing placed 0:3(1)\n", "w.glsl", 5, "warning: nothing placed 0:3(1)\n"},
+        {"0:x(1): odd\n", "w.glsl", 5, "0:x(1): odd\n"},
+        {"0:4(3): error\n", "", 3, "0:4(3): error\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Rend::placeInFile(c.log, c.file, c.firstLine), c.expected) << c.log;
+}

@@ -24,8 +24,8 @@ const char* kPassVertex = "\nvoid main() { gl_TexCoord[0] = gl_MultiTexCoord0; g
 Ref<GLSLProgram> glsl(const std::string& text, const std::string& name = "")
 {
     Ref<GLSLProgram> program(new GLSLProgram);
+    program->name = name; // as the resource names it, before compiling
     program->load(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    program->name = name;
     return program;
 }
 

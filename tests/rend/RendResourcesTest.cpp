@@ -286,3 +286,38 @@ TEST_F(RendResources, ProgramAndFontResourcesRegisterWhatTheyCarry)
     }
     EXPECT_FALSE(renderer().findGLSLProgram("bad.glsl"));
 }
+
+// A compile error names the program's file and the line in it, counted as
+// its author counts them, not from the start of the section.
+TEST_F(RendResources, CompileErrorsGiveTheLineInTheProgramsFile)
+{
+    if (!GLSLProgram::available())
+        GTEST_SKIP() << "no GLSL";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string place; // in the log
+    };
+    const Case cases[] = {
+        {"the vertex section",
+         "// water\n#vertexprogram\nvoid main() {\n  gl_Position = oops;\n}\n"
+         "#fragmentprogram\nvoid main() { gl_FragColor = vec4(1.0); }\n",
+         "Vertex Shader:\n\twater.glsl:4("},
+        {"the fragment section",
+         "#vertexprogram\nvoid main() { gl_Position = ftransform(); }\n#fragmentprogram\n"
+         "// tint\n\nvoid main() {\n  gl_FragColor = nope;\n}\n",
+         "Fragment Shader:\n\twater.glsl:7("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::istringstream in(written(*fileResource<GLSLResource>("water.glsl", c.text)));
+        try {
+            CreatorRegistry::instance().readObject(in);
+            ADD_FAILURE() << "a broken program was accepted";
+        } catch (const std::runtime_error& error) {
+            const std::string log = error.what();
+            EXPECT_EQ(log.rfind("GLSL LOG:\n", 0), 0u) << log;
+            EXPECT_NE(log.find(c.place), std::string::npos) << log;
+        }
+    }
+}

@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 #include "anim/CoreClasses.h"
 #include "core/QXCFormat.h"
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -52,10 +53,11 @@ TEST(DumpList, ErrorsGoToStandardErrorWithStatusOne)
     struct Case { const char* what; std::string bytes; const char* err; };
     const Case cases[] = {
         {"bad version", badVersion, "zorvo-dump: Unsupported file version\n"},
-        {"truncated", good.substr(0, good.size() - 100), "zorvo-dump: Unexpected end of file\n"},
+        {"truncated", good.substr(0, good.size() - 100), "zorvo-dump: Unexpected end of file (reading resource 1 of 2, \"music.ogg\")\n"},
         {"garbage", "not a package at all", "zorvo-dump: Unknown file type\n"},
         {"absurd count", good.substr(0, 6) + std::string("\xff\xff\xff\x7f", 4),
-         "zorvo-dump: unable to read class Core::Resource but found class Core::Streamable *\n"},
+         "zorvo-dump: unable to read class Core::Resource but found class Core::Streamable * (reading resource 1 of "
+         "2147483647)\n"},
     };
     for (const Case& c : cases) {
         TestFiles::writeFile(dir.file("bad.qxc"), c.bytes);
@@ -66,7 +68,8 @@ TEST(DumpList, ErrorsGoToStandardErrorWithStatusOne)
     }
     auto missing = runTool("zorvo-dump", shellQuote(dir.file("none.qxz")) + " --list");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "zorvo-dump: Unable to open QXZ file\n");
+    EXPECT_EQ(missing.err, "zorvo-dump: Unable to open QXZ file (no none.qxz in " +
+                               std::filesystem::path(dir.file("none.qxz")).parent_path().string() + ")\n");
 }
 
 TEST(DumpList, SurvivesRandomDamage)

@@ -243,6 +243,27 @@ TEST(PackDump, ErrorsInHandWrittenShowsNameThePlace)
     EXPECT_EQ(broken.err.rfind("zorvo-pack: " + dir.file("broken.json") + ": parse error", 0), 0u) << broken.err;
 }
 
+// A mistake on the command line is one line that names it, not the usage.
+TEST(PackDump, CommandLineMistakesAreOneLine)
+{
+    TestFiles::TempDir dir;
+    TestFiles::writeFile(dir.file("show.json"), R"({"resources": []})");
+    const std::string show = shellQuote(dir.file("show.json"));
+    const struct {
+        std::string arguments;
+        const char* err;
+    } cases[] = {
+        {show, "zorvo-pack: no output: give -o OUT.qxc (or OUT.qxz), or --check to write nothing\n"},
+        {show + " -o", "zorvo-pack: -o needs a file name\n"},
+        {show + " " + show, "zorvo-pack: more than one JSON file given\n"},
+    };
+    for (const auto& c : cases) {
+        auto result = runTool("zorvo-pack", c.arguments);
+        EXPECT_EQ(result.status, 1) << c.arguments;
+        EXPECT_EQ(result.err, c.err) << c.arguments;
+    }
+}
+
 TEST(PackDump, ResourceNamesNeverLeaveTheDumpDirectory)
 {
     TestFiles::TempDir dir;

@@ -118,6 +118,10 @@ int main(int argc, char** argv)
         }
     }
     // --check writes nothing, so it takes no output; a pack needs one.
+    if (!show.empty() && out.empty() && !checkOnly) {
+        std::fprintf(stderr, "zorvo-pack: no output: give -o OUT.qxc (or OUT.qxz), or --check to write nothing\n");
+        return 1;
+    }
     if (show.empty() || out.empty() != checkOnly) {
         usage(stderr);
         return 1;
