@@ -7,7 +7,8 @@ namespace Core { class Resource; }
 namespace Img {
 
 // Decodes the encoded picture held in a resource's data block. A loader
-// claims the file-name extensions it lists; a failed decode returns null.
+// claims the file-name extensions it lists; a failed decode returns null
+// and leaves why in failure(), for the message that names the picture.
 class ImageLoader {
 public:
     explicit ImageLoader(std::string extensions) : extensions_(std::move(extensions)) {}
@@ -22,26 +23,38 @@ public:
     bool canLoad(const std::string& fileName) const;
     // Colon-separated, e.g. "png:PNG".
     const std::string& extensions() const { return extensions_; }
+    // Why the last load made no image ("the data ends after 3 of its 64
+    // rows"); empty after one that made an image.
+    const std::string& failure() const { return failure_; }
+
+protected:
+    std::string failure_;
 
 private:
     std::string extensions_;
 };
 
 // TARGA and TIFF files are recognised but not decoded: they make no image.
-class ImageLoaderTARGA : public ImageLoader {
+class ImageLoaderUnsupported : public ImageLoader {
 public:
-    ImageLoaderTARGA() : ImageLoader("tga:TGA") {}
+    ImageLoaderUnsupported(std::string extensions, const char* kind)
+        : ImageLoader(std::move(extensions))
+    {
+        failure_ = std::string(kind) + " pictures are not supported (PNG or JPEG)";
+    }
     Ref<Image> load1D(const Core::Resource&, int32_t) override { return Ref<Image>(); }
     Ref<Image> load2D(const Core::Resource&, int32_t) override { return Ref<Image>(); }
     Ref<Image> load3D(const Core::Resource&, int32_t) override { return Ref<Image>(); }
 };
 
-class ImageLoaderTIFF : public ImageLoader {
+class ImageLoaderTARGA : public ImageLoaderUnsupported {
 public:
-    ImageLoaderTIFF() : ImageLoader("tiff:TIFF") {}
-    Ref<Image> load1D(const Core::Resource&, int32_t) override { return Ref<Image>(); }
-    Ref<Image> load2D(const Core::Resource&, int32_t) override { return Ref<Image>(); }
-    Ref<Image> load3D(const Core::Resource&, int32_t) override { return Ref<Image>(); }
+    ImageLoaderTARGA() : ImageLoaderUnsupported("tga:TGA", "TGA") {}
+};
+
+class ImageLoaderTIFF : public ImageLoaderUnsupported {
+public:
+    ImageLoaderTIFF() : ImageLoaderUnsupported("tiff:TIFF", "TIFF") {}
 };
 
 } // namespace Img

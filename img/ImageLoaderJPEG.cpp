@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <string>
 #include <vector>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
@@ -31,7 +32,8 @@ struct JpegDecode {
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<uint8_t> pixels; // rows of width * 3 bytes
-    void (*standardEmitMessage)(j_common_ptr, int) = nullptr;
+    std::string failure;
+    bool cmyk = false; // the header says so: libjpeg's reason does not
 };
 
 JpegDecode* decodeOf(j_decompress_ptr cinfo) { return static_cast<JpegDecode*>(cinfo->client_data); }
@@ -71,22 +73,26 @@ void skipInputData(j_decompress_ptr cinfo, long count)
     }
 }
 
-// The library's message goes to the standard error stream, then control
-// returns to decodeJpeg. The library never ends the process.
+// The library's message is kept as the reason the picture is not loaded
+// (the registry says it, naming the resource), then control returns to
+// decodeJpeg. The library never ends the process.
 void errorExit(j_common_ptr cinfo)
 {
-    (*cinfo->err->output_message)(cinfo);
-    longjmp(static_cast<JpegDecode*>(cinfo->client_data)->jump, 1);
+    char message[JMSG_LENGTH_MAX] = {};
+    (*cinfo->err->format_message)(cinfo, message);
+    JpegDecode* decode = static_cast<JpegDecode*>(cinfo->client_data);
+    decode->failure = message;
+    longjmp(decode->jump, 1);
 }
 
 // The library fills a picture whose data stops at a marker with grey and
-// only warns: that is data ending early too.
+// only warns: that is data ending early too. Its other warnings are not
+// printed: a picture that decodes is silent, one that does not is told once.
 void emitMessage(j_common_ptr cinfo, int level)
 {
     JpegDecode* decode = static_cast<JpegDecode*>(cinfo->client_data);
     if (level < 0 && cinfo->err->msg_code == JWRN_HIT_MARKER)
         decode->dataEnded = true;
-    decode->standardEmitMessage(cinfo, level);
 }
 
 // Decodes to RGB rows (the first `maxRows` only). False on any error.
@@ -96,7 +102,6 @@ bool decodeJpeg(JpegDecode& decode, uint32_t maxRows)
     jpeg_decompress_struct& cinfo = state->cinfo;
     cinfo.err = jpeg_std_error(&state->error);
     state->error.error_exit = errorExit;
-    state->standardEmitMessage = state->error.emit_message;
     state->error.emit_message = emitMessage;
     cinfo.client_data = state;
     if (setjmp(state->jump)) {
@@ -115,15 +120,18 @@ bool decodeJpeg(JpegDecode& decode, uint32_t maxRows)
     cinfo.src = &state->source;
 
     jpeg_read_header(&cinfo, TRUE);
+    state->cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     if (cinfo.image_width > kMaxImageSide || cinfo.image_height > kMaxImageSide
         || uint64_t(cinfo.image_width) * cinfo.image_height > kMaxImagePixels) {
         jpeg_destroy_decompress(&cinfo);
+        state->failure = "image too large";
         return false;
     }
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
     if (cinfo.output_components != 3) {
         jpeg_destroy_decompress(&cinfo);
+        state->failure = "it does not decode to RGB";
         return false;
     }
     const uint32_t rows = std::min<uint32_t>(cinfo.output_height, maxRows);
@@ -133,25 +141,39 @@ bool decodeJpeg(JpegDecode& decode, uint32_t maxRows)
     state->pixels.assign(rowBytes * rows, 0);
     // Once the data has run out the picture is refused anyway: stop rather
     // than decode the grey rest of a size the header only claims.
+    const uint32_t allRows = cinfo.output_height;
+    uint32_t rowsDone = 0;
     for (uint32_t y = 0; y < rows && !state->dataEnded; ++y) {
         JSAMPROW row = state->pixels.data() + y * rowBytes;
         jpeg_read_scanlines(&cinfo, &row, 1);
+        if (!state->dataEnded)
+            rowsDone = y + 1;
     }
     if (rows == cinfo.output_height && !state->dataEnded)
         jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     // A picture whose data ended early was completed with grey: not an image.
+    if (state->dataEnded)
+        state->failure = "the data ends after " + std::to_string(rowsDone) + " of its " +
+                         std::to_string(allRows) + " rows";
     return !state->dataEnded;
 }
 
 template <class MakeImage>
-Ref<Image> loadJpeg(const Core::Resource& resource, uint32_t maxRows, MakeImage make)
+Ref<Image> loadJpeg(const Core::Resource& resource, uint32_t maxRows, std::string& failure, MakeImage make)
 {
     JpegDecode decode;
     decode.data = resource.data();
     decode.size = resource.dataSize();
-    if (!decode.data || !decodeJpeg(decode, maxRows))
+    failure.clear();
+    if (!decode.data) {
+        failure = "not a JPEG file";
         return Ref<Image>();
+    }
+    if (!decodeJpeg(decode, maxRows)) {
+        failure = decode.failure + (decode.cmyk ? " (the picture is CMYK)" : "");
+        return Ref<Image>();
+    }
     return make(decode);
 }
 
@@ -173,7 +195,7 @@ uint32_t ImageLoaderJPEG::packPixel(uint8_t red, uint8_t green, uint8_t blue, in
 
 Ref<Image> ImageLoaderJPEG::load2D(const Core::Resource& resource, int32_t format)
 {
-    return loadJpeg(resource, UINT32_MAX, [format](const JpegDecode& d) {
+    return loadJpeg(resource, UINT32_MAX, failure_, [format](const JpegDecode& d) {
         Ref<Image2D> image(new Image2D(int32_t(d.width), int32_t(d.height), format));
         const uint8_t* pixel = d.pixels.data();
         for (uint32_t y = 0; y < d.height; ++y)
@@ -185,7 +207,7 @@ Ref<Image> ImageLoaderJPEG::load2D(const Core::Resource& resource, int32_t forma
 
 Ref<Image> ImageLoaderJPEG::load1D(const Core::Resource& resource, int32_t format)
 {
-    return loadJpeg(resource, 1, [format](const JpegDecode& d) {
+    return loadJpeg(resource, 1, failure_, [format](const JpegDecode& d) {
         Ref<Image1D> image(new Image1D(int32_t(d.width), format));
         const uint8_t* pixel = d.pixels.data();
         for (uint32_t x = 0; x < d.width; ++x, pixel += 3)

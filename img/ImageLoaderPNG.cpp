@@ -59,7 +59,6 @@ private:
 // Everything one decode touches lives here, reached through a pointer, so
 // nothing the error jump skips over needs a destructor or goes stale.
 struct PngDecode {
-    const char* name = "";
     const uint8_t* data = nullptr;
     size_t size = 0;
     size_t position = 0;
@@ -72,6 +71,7 @@ struct PngDecode {
     uint32_t rowsDone = 0;
     uint32_t height = 0;
     char message[96] = {};
+    std::string failure;
 };
 
 void readFromBlock(png_structp png, png_bytep target, png_size_t length)
@@ -91,12 +91,13 @@ void readFromBlock(png_structp png, png_bytep target, png_size_t length)
     png_error(png, decode->message);
 }
 
-// Errors are said once on the standard error stream, naming the resource,
-// and jump back to decodePng; warnings are not printed.
+// An error is kept as the reason the picture is not loaded (the registry
+// says it, naming the resource) and jumps back to decodePng; warnings are
+// not kept.
 void onError(png_structp png, png_const_charp message)
 {
-    const PngDecode* decode = static_cast<const PngDecode*>(png_get_error_ptr(png));
-    std::fprintf(stderr, "zorvo: PNG image \"%s\" is not loaded: %s\n", decode->name, message);
+    PngDecode* decode = static_cast<PngDecode*>(png_get_error_ptr(png));
+    decode->failure = message;
     png_longjmp(png, 1);
 }
 
@@ -163,18 +164,21 @@ void readRows(png_structp png, PngDecode& decode, uint32_t width, uint32_t heigh
 bool decodePng(PngDecode& decode)
 {
     if (!decode.data || decode.size < 8 || png_sig_cmp(decode.data, 0, 8) != 0) {
-        std::fprintf(stderr, "zorvo: PNG image \"%s\" is not loaded: it is not a PNG file\n", decode.name);
+        decode.failure = "not a PNG file";
         return false;
     }
     PngDecode* state = &decode;
     // The read structure must be created with the linked library's own
     // version text: libpng 1.6 refuses any other.
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state, onError, onWarning);
-    if (!png)
+    if (!png) {
+        decode.failure = "out of memory";
         return false;
+    }
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
+        decode.failure = "out of memory";
         return false;
     }
     if (setjmp(png_jmpbuf(png))) {
@@ -214,14 +218,15 @@ bool decodePng(PngDecode& decode)
     return true;
 }
 
-bool loadPng(const Core::Resource& resource, ImageSink& sink)
+bool loadPng(const Core::Resource& resource, ImageSink& sink, std::string& failure)
 {
     PngDecode decode;
-    decode.name = resource.name().c_str();
     decode.data = resource.data();
     decode.size = resource.dataSize();
     decode.sink = &sink;
-    return decodePng(decode);
+    const bool loaded = decodePng(decode);
+    failure = loaded ? std::string() : decode.failure;
+    return loaded;
 }
 
 } // namespace
@@ -245,13 +250,13 @@ uint32_t ImageLoaderPNG::packPixel(const uint8_t* p, bool hasAlpha, int32_t form
 Ref<Image> ImageLoaderPNG::load2D(const Core::Resource& resource, int32_t format)
 {
     ImageSink sink(format, false);
-    return loadPng(resource, sink) ? sink.image() : Ref<Image>();
+    return loadPng(resource, sink, failure_) ? sink.image() : Ref<Image>();
 }
 
 Ref<Image> ImageLoaderPNG::load1D(const Core::Resource& resource, int32_t format)
 {
     ImageSink sink(format, true);
-    return loadPng(resource, sink) ? sink.image() : Ref<Image>();
+    return loadPng(resource, sink, failure_) ? sink.image() : Ref<Image>();
 }
 
 } // namespace Img

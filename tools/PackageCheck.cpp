@@ -1,4 +1,7 @@
 #include "tools/PackageCheck.h"
+#include "tools/SELReading.h"
+#include "anim/SEL.h"
+#include "math/Envelope.h"
 #include "core/CreatorRegistry.h"
 #include "core/Property.h"
 #include "anim/Variable.h"
@@ -185,6 +188,7 @@ struct HeldImage {
     std::string name;
     std::string alias;
     const Img::ImageResource* resource = nullptr;
+    int width = 0, height = 0; // of the picture it decodes to, when "2D"
 };
 
 // A texture of the registry and the names it answers to.
@@ -211,12 +215,41 @@ bool imageResourceMakesImage(const Img::ImageResource& resource)
            (type == "1D" || type == "2D" || type == "3D");
 }
 
+// Decodes the picture as the player would, without filing it anywhere: a
+// picture that makes no image is told with the decoder's reason, as the
+// player draws it as a white square.
+void holdImage(const Img::ImageResource& resource, Holdings& held, std::vector<std::string>& warnings)
+{
+    HeldImage image{resource.name(), stringProperty(resource, "Alias"), &resource};
+    const std::string type = stringProperty(resource, "Type");
+    auto* format = dynamic_cast<Core::IntegerProperty*>(resource.find("Format").get());
+    std::string why;
+    try {
+        Ref<Img::Image> decoded = Img::ImageRegistry::instance().decode(
+            resource, type == "1D" ? 1 : type == "2D" ? 2 : 3, format ? format->value : 0, why);
+        if (auto* picture = dynamic_cast<Img::Image2D*>(decoded.get())) {
+            image.width = picture->width();
+            image.height = picture->height();
+        }
+    } catch (const std::exception& error) {
+        why = error.what();
+    }
+    if (!why.empty())
+        warnings.push_back(resource.name() + ": " + why);
+    held.images.push_back(image);
+}
+
 // Reads the mesh as the player would (no GL needed) and adds its name and
 // the shaders it makes for its surfaces. Leaves the registries as found.
-void holdMesh(const Core::Resource& resource, Holdings& held)
+// A part whose surface names no shader of "renderer.rend" draws with the
+// empty shader the mesh makes for it, or none: with no state of its own.
+void holdMesh(const Core::Resource& resource, Holdings& held, std::vector<std::string>& warnings)
 {
     const std::vector<Ref<Rend::Shader>> shaders = Rend::ShaderRegistry::instance().shaders();
     const std::vector<Ref<SG::Mesh>> meshes = SG::MeshRegistry::instance().meshes();
+    std::set<std::string> rendShaders;
+    for (const Ref<Rend::Shader>& shader : shaders)
+        rendShaders.insert(shader->name);
     try {
         std::string why;
         if (Ref<SG::Mesh> mesh = SG::loadMeshFile(resource, why)) {
@@ -224,6 +257,15 @@ void holdMesh(const Core::Resource& resource, Holdings& held)
             for (const SG::MeshFace& face : mesh->faces())
                 if (face.shader)
                     held.shaders.insert(face.shader->name);
+            for (size_t i = 0; i < mesh->parts().size(); ++i) {
+                const Rend::Shader* shader = mesh->parts()[i].shader.get();
+                if (!shader)
+                    warnings.push_back(resource.name() + ": part " + std::to_string(i) +
+                                       " names no shader; it draws with no state of its own");
+                else if (!rendShaders.count(shader->name))
+                    warnings.push_back(resource.name() + ": part " + std::to_string(i) + " surface \"" + shader->name +
+                                       "\" names no shader in renderer.rend; it draws with no state of its own");
+            }
         }
     } catch (const std::exception&) {
         // A mesh the player cannot read holds nothing.
@@ -236,13 +278,13 @@ void holdMesh(const Core::Resource& resource, Holdings& held)
         SG::MeshRegistry::instance().add(mesh);
 }
 
-void holdResources(const Core::QXCFormat& package, Holdings& held)
+void holdResources(const Core::QXCFormat& package, Holdings& held, std::vector<std::string>& warnings)
 {
     for (const Core::QXCFormat::Entry& entry : package.entries()) {
         Core::Resource* resource = entry.resource.get();
         if (auto* image = dynamic_cast<Img::ImageResource*>(resource)) {
             if (imageResourceMakesImage(*image))
-                held.images.push_back({image->name(), stringProperty(*image, "Alias"), image});
+                holdImage(*image, held, warnings);
         } else if (dynamic_cast<Rend::FontResource*>(resource)) {
             held.fonts.insert(resource->name());
         } else if (dynamic_cast<Rend::GLSLResource*>(resource)) {
@@ -252,7 +294,7 @@ void holdResources(const Core::QXCFormat& package, Holdings& held)
         } else if (dynamic_cast<Rend::VertexProgramResource*>(resource)) {
             held.vertexPrograms.insert(resource->name());
         } else if (dynamic_cast<SG::MeshResource*>(resource)) {
-            holdMesh(*resource, held);
+            holdMesh(*resource, held, warnings);
         }
     }
 }
@@ -311,8 +353,7 @@ const HeldTexture* findTexture(const Holdings& held, const std::string& name)
 }
 
 // The textures and programs the player would find, for the effects to
-// foresee their bounds. A picture's size is learnt by decoding it as the
-// player would, without filing it anywhere.
+// foresee their bounds. A picture's size is the one its decode gave.
 class HeldFacts : public EFX::LimitFacts {
 public:
     explicit HeldFacts(const Holdings& held) : held_(held) {}
@@ -334,12 +375,8 @@ public:
         const HeldTexture* texture = findTexture(held_, name);
         if (!texture || !texture->image || stringProperty(*texture->image->resource, "Type") != "2D")
             return false;
-        const Img::ImageResource& resource = *texture->image->resource;
-        auto known = sizes_.find(&resource);
-        if (known == sizes_.end())
-            known = sizes_.emplace(&resource, decodedSize(resource)).first;
-        width = known->second.first;
-        height = known->second.second;
+        width = texture->image->width;
+        height = texture->image->height;
         return width > 0 && height > 0;
     }
 
@@ -349,26 +386,7 @@ public:
     }
 
 private:
-    static std::pair<int, int> decodedSize(const Img::ImageResource& resource)
-    {
-        auto* format = dynamic_cast<Core::IntegerProperty*>(resource.find("Format").get());
-        for (const auto& loader : Img::ImageRegistry::instance().loaders()) {
-            if (!loader->canLoad(resource.name()))
-                continue;
-            try {
-                Ref<Img::Image> image = loader->load2D(resource, format ? format->value : 0);
-                if (auto* picture = dynamic_cast<Img::Image2D*>(image.get()))
-                    return {picture->width(), picture->height()};
-            } catch (const std::exception&) {
-                // A picture the player cannot decode makes no particles.
-            }
-            break; // the first loader that claims the name is the one used
-        }
-        return {0, 0};
-    }
-
     const Holdings& held_;
-    mutable std::map<const Img::ImageResource*, std::pair<int, int>> sizes_;
 };
 
 // The notices of the bounds every node of an effect tree would raise.
@@ -427,8 +445,9 @@ bool isHeld(const Holdings& held, Kind kind, const std::string& name, const SG::
 // items without a name shown as "list[i]".
 class ReferenceWalker : public QuietVisitor {
 public:
-    ReferenceWalker(const std::string& body, std::vector<Reference>& found, std::vector<const SG::Scene*>& scenes)
-        : body_(body), found_(found), scenes_(scenes)
+    ReferenceWalker(const std::string& body, std::vector<Reference>& found, std::vector<const SG::Scene*>& scenes,
+                    std::vector<std::string>& warnings)
+        : body_(body), found_(found), scenes_(scenes), warnings_(warnings)
     {
     }
 
@@ -449,6 +468,7 @@ public:
             frame.scene = scene;
         frames_.push_back(frame);
         noteBuiltInPrograms();
+        checkContent(*object);
         object->fields(*this);
         frames_.pop_back();
     }
@@ -481,6 +501,18 @@ public:
             Core::StringValue value;
             entry.second->evaluate(0.0f, &value);
             note(true, entry.first, value.value);
+        }
+        // What the variables hold (envelopes, expressions) is looked into
+        // under the variable's name.
+        for (const auto& entry : map.variables()) {
+            if (!entry.second)
+                continue;
+            const std::string outer = variable_;
+            variable_ = entry.first;
+            frames_.push_back(Frame{entry.second.get(), std::string(), frames_.back().scene, {}});
+            entry.second->fields(*this);
+            frames_.pop_back();
+            variable_ = outer;
         }
         return true;
     }
@@ -547,6 +579,62 @@ private:
         }
     }
 
+    // `track.efx: Main/Sky ImageEffect "Alpha": ` for a finding in what an
+    // object holds: the path and class of the node (or other named object)
+    // it belongs to, and the variable it sits in.
+    std::string place() const
+    {
+        const Core::Streamable* owner = frames_.front().object;
+        for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame) {
+            if (isA<Core::Node>(frame->object) || isA<SG::Scene>(frame->object) || isA<Rend::Shader>(frame->object)) {
+                owner = frame->object;
+                break;
+            }
+        }
+        std::string text = body_ + ": " + path() + " " + CreatorRegistry::instance().nameOf(*owner);
+        if (!variable_.empty())
+            text += " \"" + variable_ + "\"";
+        return text + ": ";
+    }
+
+    // An expression that reads otherwise than it looks, and a vector
+    // envelope keyed on some components only: both play without a word.
+    void checkContent(const Core::Streamable& object)
+    {
+        if (auto* sel = dynamic_cast<const Core::SEL*>(&object)) {
+            const std::string trouble = selReadingTrouble(sel->source());
+            if (!trouble.empty())
+                warnings_.push_back(place() + trouble);
+        } else if (auto* envelope = dynamic_cast<const Math::Vector2Envelope*>(&object)) {
+            checkVectorEnvelope(*envelope, "Vector2Envelope");
+        } else if (auto* envelope = dynamic_cast<const Math::Vector3Envelope*>(&object)) {
+            checkVectorEnvelope(*envelope, "Vector3Envelope");
+        } else if (auto* envelope = dynamic_cast<const Math::Vector4Envelope*>(&object)) {
+            checkVectorEnvelope(*envelope, "Vector4Envelope");
+        }
+    }
+
+    // Each component is an envelope of its own, and one without keys is 0
+    // at every time, whatever the variable's stored value (w too, not 1).
+    template <int N>
+    void checkVectorEnvelope(const Math::VectorEnvelope<N>& envelope, const char* className)
+    {
+        static const char* const names[4] = {"x", "y", "z", "w"};
+        std::vector<std::string> keyed, empty;
+        for (int i = 0; i < N; ++i)
+            (envelope.component(i).keyCount() > 0 ? keyed : empty).push_back(names[i]);
+        if (keyed.empty() || empty.empty())
+            return;
+        auto words = [](const std::vector<std::string>& list) {
+            std::string text;
+            for (size_t i = 0; i < list.size(); ++i)
+                text += (i == 0 ? "" : i + 1 == list.size() ? " and " : ", ") + list[i];
+            return text;
+        };
+        warnings_.push_back(place() + className + " has keys on " + words(keyed) + " and none on " + words(empty) +
+                            ", so " + words(empty) + (empty.size() == 1 ? " is" : " are") + " 0 at all times");
+    }
+
     void noteBuiltInPrograms()
     {
         const Core::Streamable* object = frames_.back().object;
@@ -571,7 +659,9 @@ private:
     std::string body_;
     std::vector<Reference>& found_;
     std::vector<const SG::Scene*>& scenes_; // the scene each reference sits in, or null
+    std::vector<std::string>& warnings_;
     std::vector<Frame> frames_;
+    std::string variable_; // the variable being looked into, if any
 };
 
 } // namespace
@@ -613,12 +703,13 @@ std::string describeMissing(const Reference& reference)
 PackageCheck::PackageCheck(Core::QXCFormat& package)
 {
     Holdings held;
-    holdResources(package, held);
+    std::vector<std::string> warnings;
+    holdResources(package, held, warnings);
     holdRegistries(held);
 
     std::vector<const SG::Scene*> scenes;
     for (const Core::QXCFormat::Entry& entry : package.entries())
-        ReferenceWalker(entry.resource->name(), references_, scenes).walk(*entry.resource);
+        ReferenceWalker(entry.resource->name(), references_, scenes, warnings).walk(*entry.resource);
 
     for (size_t i = 0; i < references_.size(); ++i) {
         Reference& reference = references_[i];
@@ -631,6 +722,8 @@ PackageCheck::PackageCheck(Core::QXCFormat& package)
         if (auto* track = dynamic_cast<EFX::TrackResource*>(entry.resource.get()))
             if (track->track)
                 foreseeTreeLimits(entry.resource->name(), *track->track, facts, limits_);
+    limitCount_ = limits_.size();
+    limits_.insert(limits_.end(), warnings.begin(), warnings.end());
 }
 
 std::vector<Reference> PackageCheck::missing() const
@@ -647,8 +740,11 @@ std::string PackageCheck::summary() const
     const size_t count = missing().size();
     std::string text = "check: " + std::to_string(references_.size()) + " references, " +
                        (count == 0 ? std::string("none") : std::to_string(count)) + " missing";
-    if (!limits_.empty())
-        text += "; " + std::to_string(limits_.size()) + (limits_.size() == 1 ? " limit warning" : " limit warnings");
+    if (limitCount_ != 0)
+        text += "; " + std::to_string(limitCount_) + (limitCount_ == 1 ? " limit warning" : " limit warnings");
+    const size_t others = limits_.size() - limitCount_;
+    if (others != 0)
+        text += "; " + std::to_string(others) + (others == 1 ? " warning" : " warnings");
     return text;
 }
 

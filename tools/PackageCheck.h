@@ -9,7 +9,11 @@
 // node's emitter... The player passes over such a name without a word (the
 // effect or node just draws nothing), so a typo is found here, before the
 // show is played. Also finds the effects whose work a bound would cut
-// short (efx/LimitNotice.h).
+// short (efx/LimitNotice.h), and what plays otherwise than it looks, again
+// without a word from the player: a picture that makes no image, a mesh
+// part whose surface names no shader of "renderer.rend", a vector envelope
+// keyed on some components only, an SEL expression that groups or reads
+// names otherwise than the usual reading.
 //
 // Works on the objects of a package as the tools read them (a data-mode
 // load, or the JSON reader): the resources, and the texture, shader and
@@ -73,18 +77,27 @@ public:
     // Counts the player evaluates as it draws are looked at at the node's
     // start, at the keys of their envelopes and at its end, and the first
     // that a bound cuts short is told, as the player tells the first.
+    //
+    // Then the other warnings, each a line naming the resource or the
+    // node path: "sun.jpg: not a JPEG file (it is a PNG)", "cube.msh:
+    // part 0 surface "steel" names no shader in renderer.rend; ...",
+    // "track.efx: Main/Sky ImageEffect "Alpha": SEL "10-time-1" is read
+    // 10-(time-1), not (10-time)-1". They come in this one list so that
+    // whoever tells the bounds tells them all.
     const std::vector<std::string>& limits() const { return limits_; }
     // "check: N references, none missing" or "check: N references, M
-    // missing", followed by "; K limit warnings" when there are any.
+    // missing", followed by "; K limit warnings" and "; L warnings" when
+    // there are any.
     std::string summary() const;
 
 private:
     std::vector<Reference> references_;
-    std::vector<std::string> limits_;
+    std::vector<std::string> limits_; // the bounds' first, then the others
+    size_t limitCount_ = 0;
 };
 
-// Prints each missing name on a line of its own, then each limit warning,
-// then the summary. Returns the exit status of a check: 1 when anything is
-// missing, else 0. A bound that acts does not change it: the show plays,
-// only less than it asks.
+// Prints each missing name on a line of its own, then each warning, then
+// the summary. Returns the exit status of a check: 1 when anything is
+// missing, else 0. A warning does not change it: the show plays, only less
+// or otherwise than it asks.
 int printCheck(const PackageCheck& check, std::FILE* out);

@@ -480,3 +480,25 @@ TEST_F(Images, MalformedFilesMakeNoImage)
     }
     EXPECT_TRUE(ImageRegistry::instance().images().empty());
 }
+
+// A picture that makes no image is named on the standard error stream, once
+// and with the reason, when its resource is read: the show would draw a
+// white square in its place without a word. One that loads says nothing.
+TEST_F(Images, APictureThatMakesNoImageIsNamedWithTheReason)
+{
+    for (const ImageFiles::KindOfPicture& picture : ImageFiles::kindsOfPicture()) {
+        SCOPED_TRACE(picture.name);
+        ::testing::internal::CaptureStderr();
+        roundTrip(imageResource(picture.name, picture.bytes));
+        const std::string error = ::testing::internal::GetCapturedStderr();
+        const Ref<Image> image = ImageRegistry::instance().findImage(picture.name);
+        if (picture.reason.empty()) {
+            EXPECT_TRUE(image);
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_FALSE(image);
+            EXPECT_EQ(error, "zorvo: " + picture.loader + "image \"" + picture.name + "\" is not loaded: " +
+                                 picture.reason + "\n");
+        }
+    }
+}

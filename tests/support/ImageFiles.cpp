@@ -70,6 +70,11 @@ std::string encodePng(int width, int height, int channels, const std::vector<uin
 
 std::string encodeJpeg(int width, int height, const std::vector<uint8_t>& rgb, int quality)
 {
+    return encodeJpeg(width, height, rgb, 3, quality);
+}
+
+std::string encodeJpeg(int width, int height, const std::vector<uint8_t>& samples, int components, int quality)
+{
     jpeg_compress_struct cinfo;
     jpeg_error_mgr error;
     cinfo.err = jpeg_std_error(&error);
@@ -79,13 +84,13 @@ std::string encodeJpeg(int width, int height, const std::vector<uint8_t>& rgb, i
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = JDIMENSION(width);
     cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     for (int y = 0; y < height; ++y) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + size_t(y) * size_t(width) * 3);
+        JSAMPROW row = const_cast<JSAMPROW>(samples.data() + size_t(y) * size_t(width) * size_t(components));
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -93,6 +98,41 @@ std::string encodeJpeg(int width, int height, const std::vector<uint8_t>& rgb, i
     jpeg_destroy_compress(&cinfo);
     free(buffer);
     return bytes;
+}
+
+std::vector<KindOfPicture> kindsOfPicture()
+{
+    const std::vector<uint8_t> rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+    const std::string png = encodePng(2, 2, 3, rgb);
+    std::vector<uint8_t> noise(size_t(16) * 64 * 3);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = uint8_t(i * 7919 % 251);
+    const std::string tall = encodePng(16, 64, 3, noise);
+    std::string tga(18, '\0');
+    tga[2] = 2; // uncompressed true colour, 2 x 2, 24 bits
+    tga[12] = 2;
+    tga[14] = 2;
+    tga[16] = 24;
+    tga += std::string(12, '\x7f');
+    return {
+        {"good.png", png, "", "PNG "},
+        {"good.jpg", encodeJpeg(2, 2, rgb), "", "JPEG "},
+        {"logo.gif", std::string("GIF89a\x02\0\x02\0\x80\0\0", 13) + std::string(20, '\0'),
+         "GIF pictures are not supported (PNG or JPEG)", ""},
+        {"wall.bmp", "BM" + std::string(60, '\0'), "BMP pictures are not supported (PNG or JPEG)", ""},
+        {"wall.tga", tga, "TGA pictures are not supported (PNG or JPEG)", ""},
+        {"scan.tiff", std::string("II*\0\x08\0\0\0", 8) + std::string(40, '\0'),
+         "TIFF pictures are not supported (PNG or JPEG)", ""},
+        {"logo.Png", png,
+         "the extension \".Png\" is no loader's (PNG: .png or .PNG; JPEG: .jpg, .JPG, .jpeg or .JPEG; the case "
+         "counts)",
+         ""},
+        {"cut.png", tall.substr(0, tall.size() / 2), "the data ends after 0 of its 64 rows", "PNG "},
+        // The reason is libjpeg's own.
+        {"cmyk.jpg", encodeJpeg(2, 2, std::vector<uint8_t>(16, 100), 4, 90),
+         "Unsupported color conversion request (the picture is CMYK)", "JPEG "},
+        {"sun.jpg", png, "not a JPEG file (it is a PNG)", "JPEG "},
+    };
 }
 
 std::string withPngSize(std::string png, uint32_t width, uint32_t height)

@@ -28,6 +28,20 @@ std::string encodePng(int width, int height, int channels, const std::vector<uin
                       bool interlaced = false);
 // A baseline JPEG encoded with libjpeg from RGB pixels.
 std::string encodeJpeg(int width, int height, const std::vector<uint8_t>& rgb, int quality = 95);
+// The same from samples of `components` each: 3 for RGB, 4 for CMYK.
+std::string encodeJpeg(int width, int height, const std::vector<uint8_t>& samples, int components, int quality);
+
+// Pictures that make no image, one of each kind a show author may put in
+// an image resource, with the reason the loader gives ("" for the two
+// that load: a good PNG and a good JPEG) and the loader's word for its
+// message ("PNG ", "JPEG " or "" when no PNG or JPEG loader is picked).
+struct KindOfPicture {
+    std::string name;
+    std::string bytes;
+    std::string reason;
+    std::string loader;
+};
+std::vector<KindOfPicture> kindsOfPicture();
 
 // Rewrites a PNG's IHDR size and fixes its CRC, for damaged-header tests.
 std::string withPngSize(std::string png, uint32_t width, uint32_t height);

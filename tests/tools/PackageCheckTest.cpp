@@ -16,10 +16,10 @@ namespace {
 // is a name that refers to something (or, for the resources, a name that
 // something answers to); kGoodNames fills them so that nothing is missing.
 const char* const kShow = R"({"resources": [
-  {"class": "ImageResource", "name": "sky.png", "properties": [
+  {"class": "ImageResource", "name": "sky.png", "data": {"file": "sky.png"}, "properties": [
     {"class": "StringProperty", "name": "Type", "value": "2D"}, {"class": "IntegerProperty", "name": "Format", "value": 8},
     {"class": "StringProperty", "name": "Alias", "value": "sky"}]},
-  {"class": "ImageResource", "name": "sun.png", "properties": [
+  {"class": "ImageResource", "name": "sun.png", "data": {"file": "sky.png"}, "properties": [
     {"class": "StringProperty", "name": "Type", "value": "2D"}, {"class": "IntegerProperty", "name": "Format", "value": 8},
     {"class": "StringProperty", "name": "Alias", "value": "sun"}]},
   {"class": "FontResource", "name": "sans.ttf"},
@@ -33,6 +33,7 @@ const char* const kShow = R"({"resources": [
      {"class": "InternalTexture", "name": "blurred", "width": 64, "height": 64},
      {"class": "PBufferTexture", "renderTarget": "offscreen", "width": 64, "height": 64}],
    "shaders": [
+     {"class": "Shader", "name": "steel"},
      {"class": "Shader", "name": "flare", "states": [
        {"class": "TextureState", "texture": "@shader texture@"},
        {"class": "ProgramState", "program": "@shader program@"}]}]},
@@ -68,7 +69,7 @@ const std::map<std::string, std::string> kGoodNames = {
     {"shader texture", "sky.png"},  // and its texture answers to both names
     {"shader program", "edges.glsl"},
     {"mesh", "cube.msh"},
-    {"billboard shader", "steel"},  // the surface of cube.msh: the mesh makes that shader
+    {"billboard shader", "steel"},
     {"instance mesh", "cube.msh"},
     {"emitter", "torch"},
     {"operator", "wind"},
@@ -96,12 +97,13 @@ std::string showWith(const std::string& key, const std::string& name)
     return text;
 }
 
-// A show folder holding show.json and the mesh it names.
+// A show folder holding show.json and the mesh and picture it names.
 struct ShowFolder {
     TestFiles::TempDir dir;
 
     explicit ShowFolder(const std::string& show)
     {
+        TestFiles::writeFile(dir.file("sky.png"), ImageFiles::encodePng(1, 1, 3, {0, 0, 255}));
         SG::MeshGeometry grid = SG::makeGrid(1, 1, 1.0f, 1.0f);
         grid.surfaces[0].name = "steel";
         const std::vector<uint8_t> mesh = SG::MshFile::write(*SG::meshFromGeometry(grid, "cube.msh"));
@@ -274,6 +276,91 @@ TEST(PackageCheck, BoundsThatWouldActAreWarnedAbout)
     auto checked = runTool("zorvo-pack", json + " --check");
     EXPECT_EQ(checked.status, 0) << checked.err;
     EXPECT_EQ(checked.out, listed + "check: 7 references, none missing; 5 limit warnings\n");
+
+    auto packed = runTool("zorvo-pack", json + " -o " + package);
+    EXPECT_EQ(packed.status, 0) << packed.err;
+    EXPECT_EQ(packed.err, warned);
+
+    auto dumped = runTool("zorvo-dump", package + " --check");
+    EXPECT_EQ(dumped.status, 0) << dumped.err;
+    EXPECT_EQ(dumped.out, checked.out);
+}
+
+// What plays otherwise than it looks, without a word from the player: each
+// gives its line, from the JSON text, from the package and on every pack,
+// and the show still passes. A good PNG and JPEG, a mesh-made shader that
+// a node names, a fully keyed envelope and a plain expression give none.
+TEST(PackageCheck, WhatPlaysOtherwiseThanItLooksIsWarnedAbout)
+{
+    std::string resources;
+    TestFiles::TempDir dir;
+    const std::vector<ImageFiles::KindOfPicture> pictures = ImageFiles::kindsOfPicture();
+    for (const ImageFiles::KindOfPicture& picture : pictures) {
+        TestFiles::writeFile(dir.file(picture.name), picture.bytes);
+        resources += R"(  {"class": "ImageResource", "name": ")" + picture.name +
+                     R"(", "data": {"file": ")" + picture.name + R"("}, "properties": [
+    {"class": "StringProperty", "name": "Type", "value": "2D"}, {"class": "IntegerProperty", "name": "Format", "value": 8},
+    {"class": "StringProperty", "name": "Alias", "value": ""}]},
+)";
+    }
+    SG::MeshGeometry grid = SG::makeGrid(1, 1, 1.0f, 1.0f);
+    grid.surfaces[0].name = "steel";
+    const std::vector<uint8_t> mesh = SG::MshFile::write(*SG::meshFromGeometry(grid, "cube.msh"));
+    TestFiles::writeFile(dir.file("cube.msh"), std::string(mesh.begin(), mesh.end()));
+
+    auto sel = [](const char* name, const char* source) {
+        return std::string(R"(      {"class": "ImageEffect", "name": ")") + name +
+               R"(", "variables": {"Angle": {"value": 0, "function": {"class": "SEL", "source": ")" + source +
+               R"(", "combineMode": 0}}}},
+)";
+    };
+    const std::string show = "{\"resources\": [\n" + resources + R"(  {"class": "MeshResource", "name": "cube.msh", "data": {"file": "cube.msh"}},
+  {"class": "RendResource", "shaders": [{"class": "Shader", "name": "flare"}]},
+  {"class": "SceneResource", "scenes": [{"class": "Scene", "name": "stage",
+    "root": {"class": "Group", "name": "root", "children": [
+      {"class": "Model", "name": "cube", "mesh": "cube.msh"},
+      {"class": "Billboard", "name": "glint", "shader": "steel"}]}}]},
+  {"class": "TrackResource", "track": {"class": "Track", "name": "track", "endTime": 10, "children": [
+    {"class": "Sequence", "name": "Main", "endTime": 10, "children": [
+      {"class": "ImageEffect", "name": "Drift", "variables": {
+        "Position": {"envelope": {"class": "Vector2Envelope",
+          "x": {"class": "Envelope", "keys": [{"time": 0, "value": 0}, {"time": 1, "value": 640}]}}},
+        "Color": {"envelope": {"class": "Vector4Envelope",
+          "x": {"class": "Envelope", "keys": [{"time": 0, "value": 1}]},
+          "y": {"class": "Envelope", "keys": [{"time": 0, "value": 1}]},
+          "z": {"class": "Envelope", "keys": [{"time": 0, "value": 1}]}}},
+        "Scale": {"envelope": {"class": "Vector2Envelope",
+          "x": {"class": "Envelope", "keys": [{"time": 0, "value": 1}]},
+          "y": {"class": "Envelope", "keys": [{"time": 0, "value": 2}]}}}}},
+)" + sel("Fall", "10-time-1") +
+                             sel("Half", "time/2*4") + sel("Rise", "-time+1") + sel("Grow", "(time+1)*2") +
+                             sel("Wave", "sin(time*2)*0.5+0.5+2*3^2") + R"(      {"class": "ImageEffect", "name": "Last"}]}]}}
+]})";
+    TestFiles::writeFile(dir.file("show.json"), show);
+
+    std::vector<std::string> lines;
+    for (const ImageFiles::KindOfPicture& picture : pictures)
+        if (!picture.reason.empty())
+            lines.push_back(picture.name + ": " + picture.reason);
+    lines.insert(lines.end(), {
+        R"(cube.msh: part 0 surface "steel" names no shader in renderer.rend; it draws with no state of its own)",
+        R"(track.efx: Main/Drift ImageEffect "Color": Vector4Envelope has keys on x, y and z and none on w, so w is 0 at all times)",
+        R"(track.efx: Main/Drift ImageEffect "Position": Vector2Envelope has keys on x and none on y, so y is 0 at all times)",
+        R"(track.efx: Main/Fall ImageEffect "Angle": SEL "10-time-1": "10-time-1" is read 10-(time-1), not (10-time)-1)",
+        R"(track.efx: Main/Half ImageEffect "Angle": SEL "time/2*4": "time/2*4" is read time/(2*4), not (time/2)*4)",
+        R"(track.efx: Main/Rise ImageEffect "Angle": SEL "-time+1": "-" is read as a name, of value 0; "time+1" after the expression is not read)",
+        R"(track.efx: Main/Grow ImageEffect "Angle": SEL "(time+1)*2": "(" is read as a name, of value 0; "time+1)*2" after the expression is not read)",
+    });
+    const std::string json = shellQuote(dir.file("show.json")), package = shellQuote(dir.file("show.qxz"));
+
+    auto checked = runTool("zorvo-pack", json + " --check");
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    std::string listed, warned;
+    for (const std::string& line : lines) {
+        listed += line + "\n";
+        warned += "zorvo-pack: warning: " + line + "\n";
+    }
+    EXPECT_EQ(checked.out, listed + "check: 2 references, none missing; " + std::to_string(lines.size()) + " warnings\n");
 
     auto packed = runTool("zorvo-pack", json + " -o " + package);
     EXPECT_EQ(packed.status, 0) << packed.err;

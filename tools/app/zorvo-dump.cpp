@@ -53,9 +53,11 @@ void usage(FILE* to)
                  "             standard error, and the exit status is 1\n"
                  "  --check    print each name the show refers to (texture, font, mesh, camera,\n"
                  "             ...) that the package does not hold, with who refers to it and\n"
-                 "             where, and each effect whose work a bound of the player would\n"
-                 "             cut short (a warning only); the exit status is 1 when any name\n"
-                 "             is missing\n");
+                 "             where, and the warnings of zorvo-pack: effects whose work a\n"
+                 "             bound of the player would cut short, pictures that make no\n"
+                 "             image, mesh parts without a shader, partly keyed vector\n"
+                 "             envelopes, SEL expressions that read otherwise than they\n"
+                 "             look; the exit status is 1 when any name is missing\n");
 }
 
 // Reads every object as data: nothing is decoded, registered or drawn.
