@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <map>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -218,7 +219,14 @@ public:
     void boolean(const char* n, bool& v) override { add(n, FieldKind::Boolean, "boolean", Core::Json(v)); }
     void u16(const char* n, uint16_t& v) override { integer(n, v, 16, false, "u16"); }
     void i32(const char* n, int32_t& v) override { integer(n, v, 32, true, "i32"); }
-    void u32(const char* n, uint32_t& v) override { integer(n, v, 32, false, "u32"); }
+    void u32(const char* n, uint32_t& v) override
+    {
+        integer(n, v, 32, false, "u32");
+        // A count the body gives itself (vertices of a morph target) shows
+        // the fields it counts twice, so that they show as repeated.
+        if (reading_)
+            v = 2;
+    }
     void f32(const char* n, float& v) override { add(n, FieldKind::Number, "number", written(n, v)); }
     void floats(const char* n, float* values, int count) override
     {
@@ -266,6 +274,7 @@ public:
     }
     void beginItem() override
     {
+        seen_.clear();
         if (!lists_.empty())
             lists_.back().objects = false;
         if (!lists_.empty())
@@ -368,10 +377,14 @@ private:
         const std::string name = prefix(n);
         for (size_t i = 0; i < out_.fields.size(); ++i) {
             if (out_.fields[i].name == name) {
+                if (seen_.count(name) && kind != FieldKind::Variables)
+                    out_.fields[i].repeated = true;
+                seen_.insert(name);
                 cursor_ = i + 1;
                 return out_.fields[i];
             }
         }
+        seen_.insert(name);
         Field f;
         f.name = name;
         f.kind = kind;
@@ -389,6 +402,7 @@ private:
     Class& out_;
     bool reading_;
     size_t cursor_ = 0;
+    std::set<std::string> seen_; // names met in the current body or item
     std::map<std::string, const Core::ObjectType*>& types_;
     std::vector<List> lists_;
     std::vector<std::string> items_;
@@ -445,11 +459,9 @@ std::vector<DrawMode> drawModes()
 
 namespace {
 
-Class describeWith(const std::string& className, std::map<std::string, std::vector<std::string>>& cache)
+Class describeInstance(const std::string& className, Ref<Core::Streamable> object,
+                       std::map<std::string, std::vector<std::string>>& cache)
 {
-    Ref<Core::Streamable> object = CreatorRegistry::instance().create(className);
-    if (!object)
-        throw std::runtime_error("no class \"" + className + "\"");
     Class out;
     out.name = className;
     out.family = &familyOf(object.get());
@@ -475,7 +487,21 @@ Class describeWith(const std::string& className, std::map<std::string, std::vect
     return out;
 }
 
+Class describeWith(const std::string& className, std::map<std::string, std::vector<std::string>>& cache)
+{
+    Ref<Core::Streamable> object = CreatorRegistry::instance().create(className);
+    if (!object)
+        throw std::runtime_error("no class \"" + className + "\"");
+    return describeInstance(className, object, cache);
+}
+
 } // namespace
+
+Class describeObject(const Ref<Core::Streamable>& object)
+{
+    std::map<std::string, std::vector<std::string>> cache;
+    return describeInstance(std::string(), object, cache);
+}
 
 Class describe(const std::string& className)
 {
@@ -540,8 +566,14 @@ void printTable(std::ostream& out, const std::vector<std::vector<std::string>>& 
     }
 }
 
+std::string typeText(const Field& f);
 std::string typeText(const Field& f)
 {
+    if (f.repeated) {
+        Field once = f;
+        once.repeated = false;
+        return typeText(once) + ", repeated (a list of them)";
+    }
     if ((f.kind == FieldKind::Object || f.kind == FieldKind::ObjectList) && !f.classes.empty() &&
         f.classes.size() <= 4) {
         std::string text = f.type + " (";

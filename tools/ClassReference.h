@@ -39,6 +39,9 @@ struct Field {
     std::vector<std::string> names; // enumeration names (empty entries for unnamed values)
     std::string objectType;   // the required class, qualified ("Core::Function")
     std::vector<std::string> classes; // the registered classes it accepts
+    // Met more than once in one body (one per item of a count the body
+    // gives itself): JSON holds the list of its values.
+    bool repeated = false;
 };
 
 struct Variable {
@@ -83,6 +86,9 @@ const std::vector<Family>& families();
 std::vector<Class> describeAll();
 // One registered class; throws std::runtime_error for an unknown name.
 Class describe(const std::string& className);
+// An object of a class that is not registered (the package itself); its
+// tree is released afterwards.
+Class describeObject(const Ref<Core::Streamable>& object);
 // The drawing modes, names taken from Effect's "DrawMode" description.
 std::vector<DrawMode> drawModes();
 
