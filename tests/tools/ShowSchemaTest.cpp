@@ -40,14 +40,18 @@ TestFiles::ToolResult validate(const std::string& schema, const std::vector<std:
 } // namespace
 
 // The example show, which uses every kind of resource, is what the schema
-// allows; and so is what the packer reads of it.
-TEST(ShowSchema, ExampleShowValidates)
+// allows; and so is the dump of its package, where every field and every
+// variable is written out in full.
+TEST(ShowSchema, ExampleShowAndItsDumpValidate)
 {
     TestFiles::TempDir dir;
     const std::string schema = writeSchema(dir);
     if (schema.empty())
         GTEST_SKIP() << "python3 jsonschema is not installed (scripts/install-deps)";
-    const auto result = validate(schema, {std::string(ZORVO_BINARY_DIR) + "/examples/first-show/show.json"});
+    const std::string example = std::string(ZORVO_BINARY_DIR) + "/examples/first-show/";
+    const auto dump = runTool("zorvo-dump", shellQuote(example + "demo.qxz") + " --json " + shellQuote(dir.file("dump")));
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    const auto result = validate(schema, {example + "show.json", dir.file("dump/show.json")});
     EXPECT_EQ(result.status, 0) << result.out;
 }
 
