@@ -28,7 +28,10 @@ Json parseShowFile(const std::string& path)
 
 Ref<QXCFormat> readShow(const std::string& showPath, FileReach reach, std::vector<std::string>* filesNamed)
 {
-    const Json show = parseShowFile(showPath);
+    Json show = parseShowFile(showPath);
+    // The schema an editor checks the text against is no part of the show.
+    if (show.is_object())
+        show.erase("$schema");
     const std::string base = std::filesystem::path(showPath).parent_path().string();
     JsonReader reader(base.empty() ? "." : base, reach);
     Ref<QXCFormat> format(new QXCFormat);

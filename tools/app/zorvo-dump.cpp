@@ -12,11 +12,15 @@
 //   zorvo-dump PACKAGE --check
 //       one line per name the show refers to that the package does not hold,
 //       and per effect whose work a bound of the player would cut short
+//   zorvo-dump --classes | --describe CLASS | --reference
+//       the registered classes by family, one class's fields and variables,
+//       or the whole reference in Markdown (docs/reference.md)
 #include "tools/JsonFields.h"
 #include "core/QXCFormat.h"
 #include "efx/TrackResource.h"
 #include "efx/AllClasses.h"
 #include "sg/MeshResource.h"
+#include "tools/ClassReference.h"
 #include "tools/CurvePlot.h"
 #include "tools/PackageCheck.h"
 #include "tools/TrackSampler.h"
@@ -38,6 +42,7 @@ void usage(FILE* to)
                  "       zorvo-dump PACKAGE --json DIR\n"
                  "       zorvo-dump PACKAGE --meshes\n"
                  "       zorvo-dump PACKAGE --check\n"
+                 "       zorvo-dump --classes | --describe CLASS | --reference\n"
                  "  --list     print index, class, name and byte size of every resource\n"
                  "  --sample   print CSV lines time,value... of a variable of a node of the track;\n"
                  "             PATH names nodes below the track's root by name, joined by '/'\n"
@@ -57,7 +62,13 @@ void usage(FILE* to)
                  "             bound of the player would cut short, pictures that make no\n"
                  "             image, mesh parts without a shader, partly keyed vector\n"
                  "             envelopes, SEL expressions that read otherwise than they\n"
-                 "             look; the exit status is 1 when any name is missing\n");
+                 "             look; the exit status is 1 when any name is missing\n"
+                 "  --classes  print every registered class by family: the family, a tab, the\n"
+                 "             classes separated by spaces\n"
+                 "  --describe print the JSON fields of CLASS (name, type, default) and its\n"
+                 "             declared variables (name, kind, default, flags, description),\n"
+                 "             the space its positions are in and the drawing modes\n"
+                 "  --reference print the class reference in Markdown (docs/reference.md)\n");
 }
 
 // Reads every object as data: nothing is decoded, registered or drawn.
@@ -154,6 +165,9 @@ struct Options {
     bool json = false;
     bool meshes = false;
     bool check = false;
+    bool classes = false;
+    bool reference = false;
+    std::string describeClass;
     std::string jsonDirectory;
     std::string plotPath;
     bool hasTo = false;
@@ -172,6 +186,12 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.meshes = true;
         } else if (arg == "--check") {
             options.check = true;
+        } else if (arg == "--classes") {
+            options.classes = true;
+        } else if (arg == "--reference") {
+            options.reference = true;
+        } else if (arg == "--describe" && hasValue) {
+            options.describeClass = argv[++i];
         } else if (arg == "--sample" && hasValue) {
             options.sample = true;
             if (!parseSampleTarget(argv[++i], options.request)) {
@@ -200,6 +220,15 @@ bool parseOptions(int argc, char** argv, Options& options)
             std::fprintf(stderr, "zorvo-dump: more than one package given\n");
             return false;
         }
+    }
+    const int references = int(options.classes) + int(options.reference) + int(!options.describeClass.empty());
+    if (references > 0) {
+        if (references > 1 || !options.package.empty() ||
+            int(options.list) + int(options.sample) + int(options.json) + int(options.meshes) + int(options.check)) {
+            std::fprintf(stderr, "zorvo-dump: --classes, --describe and --reference take no package and go alone\n");
+            return false;
+        }
+        return true;
     }
     if (options.package.empty() ||
         int(options.list) + int(options.sample) + int(options.json) + int(options.meshes) + int(options.check) != 1) {
@@ -246,6 +275,18 @@ int main(int argc, char** argv)
     }
     try {
         registerAllClasses();
+        if (options.classes) {
+            ClassReference::printClasses(std::cout);
+            return 0;
+        }
+        if (options.reference) {
+            std::cout << ClassReference::referenceMarkdown();
+            return 0;
+        }
+        if (!options.describeClass.empty()) {
+            ClassReference::printClass(ClassReference::describe(options.describeClass), std::cout);
+            return 0;
+        }
         if (options.list)
             return listPackage(options.package);
         if (options.json)

@@ -16,6 +16,7 @@
 // package. Only regular files are read, never devices, FIFOs or folders.
 #include "tools/PackageCheck.h"
 #include "tools/ShowPacker.h"
+#include "tools/ShowSchema.h"
 #include "core/QXCFormat.h"
 #include "efx/AllClasses.h"
 #include <cstdio>
@@ -32,6 +33,7 @@ void usage(FILE* to)
     std::fprintf(to,
                  "usage: zorvo-pack SHOW.json -o OUT.qxc|OUT.qxz [--allow-outside]\n"
                  "       zorvo-pack SHOW.json --check [--allow-outside]\n"
+                 "       zorvo-pack --schema\n"
                  "  builds a package from its JSON form; an output name containing\n"
                  "  \".qxz\" is written gzip-compressed. Names the show refers to that\n"
                  "  it does not hold (textures, fonts, meshes, ...) are warned about\n"
@@ -45,7 +47,9 @@ void usage(FILE* to)
                  "             missing (warnings do not change it)\n"
                  "  files named in the show must lie inside SHOW.json's folder (links\n"
                  "  followed); --allow-outside lets them come from anywhere. Only\n"
-                 "  regular files are read.\n");
+                 "  regular files are read.\n"
+                 "  --schema   prints the JSON Schema of show files (draft 2020-12), for\n"
+                 "             an editor; a show may name it under a top-level \"$schema\"\n");
 }
 
 void writePackage(const std::string& bytes, const std::string& path)
@@ -103,6 +107,10 @@ int main(int argc, char** argv)
                 return 1;
             }
             out = argv[++i];
+        } else if (arg == "--schema") {
+            registerAllClasses();
+            std::fputs(Core::jsonText(showSchema()).c_str(), stdout);
+            return 0;
         } else if (arg == "--check") {
             checkOnly = true;
         } else if (arg == "--allow-outside") {
