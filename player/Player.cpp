@@ -166,7 +166,8 @@ void Player::makeModes()
     if (options_.benchmark)
         modes_.push_back(std::make_unique<BenchmarkMode>(options_.fps, options_.benchmarkJson));
     if (options_.watch) {
-        auto watch = std::make_unique<WatchMode>(options_.package, *this,
+        const Core::FileReach reach = options_.allowOutside ? Core::FileReach::Anywhere : Core::FileReach::InsideBase;
+        auto watch = std::make_unique<WatchMode>(options_.package, reach, *this,
                                                  [this](const std::string& package) { return reloadShow(package); });
         watch_ = watch.get();
         modes_.push_back(std::move(watch));

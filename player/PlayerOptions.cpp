@@ -110,6 +110,10 @@ bool checkCombination(const PlayerOptions& options, std::string& error)
         error = "--watch cannot be used with --capture: a capture plays the show once";
         return false;
     }
+    if (options.allowOutside && !options.watch) {
+        error = "--allow-outside goes with --watch: a package holds its files already";
+        return false;
+    }
     if (options.watch && options.package.empty()) {
         error = "--watch needs the show's JSON file, for example zorvo --watch show.json";
         return false;
@@ -228,6 +232,8 @@ bool parsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
             options.verbose = true;
         } else if (arg == "--watch") {
             options.watch = true;
+        } else if (arg == "--allow-outside") {
+            options.allowOutside = true;
         } else if (arg == "--help" || arg == "-h") {
             options.showHelp = true;
         } else if (arg == "--version") {
@@ -266,6 +272,8 @@ const char* playerUsage()
            "                  reload it in place whenever it or a file it names changes;\n"
            "                  errors and the package's warnings show over the show, and\n"
            "                  at its end it holds the last frame (--loop: starts again)\n"
+           "  --allow-outside with --watch: the show may name files outside its folder\n"
+           "                  (as zorvo-pack --allow-outside)\n"
            "  --capture OUT   render the show off-line, frame by frame, into OUT: a video\n"
            "                  (.mp4, .mkv or .webm, encoded by ffmpeg with the music) or\n"
            "                  a directory of numbered PNG frames\n"

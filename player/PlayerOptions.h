@@ -23,6 +23,7 @@ struct PlayerOptions {
     bool loop = false;       // --loop: start again at the end
     bool rehearse = false;   // --rehearse: keys to pause, seek and inspect
     bool verbose = false;    // --verbose: the load report on standard error
+    bool allowOutside = false; // --allow-outside: a watched show may name files outside its folder
     bool watch = false;      // --watch: `package` is a show's JSON, packed in memory and reloaded when edited
     bool seeded = false;     // --seed N: the random generator's seed
     unsigned seed = 0;

@@ -12,8 +12,9 @@ constexpr double kPollSeconds = 0.2;
 constexpr size_t kWarningsShown = 4;
 } // namespace
 
-WatchMode::WatchMode(const std::string& showPath, Rend::Renderer& renderer, ReloadShow reload)
-    : watcher_(showPath), renderer_(renderer), reload_(std::move(reload))
+WatchMode::WatchMode(const std::string& showPath, Core::FileReach reach, Rend::Renderer& renderer,
+                     ReloadShow reload)
+    : watcher_(showPath, reach), renderer_(renderer), reload_(std::move(reload))
 {
 }
 

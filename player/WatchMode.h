@@ -22,7 +22,8 @@ public:
     // the last good show playing again.
     using ReloadShow = std::function<std::vector<std::string>(const std::string& package)>;
 
-    WatchMode(const std::string& showPath, Rend::Renderer& renderer, ReloadShow reload);
+    // `reach`: where the files a show names may be (--allow-outside: anywhere).
+    WatchMode(const std::string& showPath, Core::FileReach reach, Rend::Renderer& renderer, ReloadShow reload);
 
     // The first packing: throws its error, as there is no good show yet.
     std::string pack() { return watcher_.pack(); }

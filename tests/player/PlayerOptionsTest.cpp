@@ -61,7 +61,8 @@ TEST(PlayerOptions, SettingsTable)
         {{"--loop"}, [](const PlayerOptions& o) { return o.loop; }},
         {{"--rehearse"}, [](const PlayerOptions& o) { return o.rehearse; }},
         {{"--verbose"}, [](const PlayerOptions& o) { return o.verbose; }},
-        {{"--watch", "show.json"}, [](const PlayerOptions& o) { return o.watch && o.package == "show.json"; }},
+        {{"--watch", "show.json"}, [](const PlayerOptions& o) { return o.watch && o.package == "show.json" && !o.allowOutside; }},
+        {{"--watch", "--allow-outside", "show.json"}, [](const PlayerOptions& o) { return o.watch && o.allowOutside; }},
         {{"--start", "12.5"}, [](const PlayerOptions& o) { return o.start == 12.5 && !o.end; }},
         {{"--end", "30"}, [](const PlayerOptions& o) { return o.end == 30.0 && !o.start; }},
         {{"--start", "0", "--end", "0.5", "--capture", "out"},
@@ -112,6 +113,7 @@ TEST(PlayerOptions, BadSettingsSayWhatIsWrong)
         {{"--capture", "x.avi"}, "--capture cannot write .avi files: give a .mp4, .mkv or .webm file"},
         {{"--capture", "out/clip.GIF"}, "--capture cannot write .GIF files"},
         {{"--watch"}, "--watch needs the show's JSON file"},
+        {{"--allow-outside", "demo.qxc"}, "--allow-outside goes with --watch"},
         {{"--watch", "show.json", "--capture", "out.mp4"}, "--watch cannot be used with --capture"},
     };
     for (const auto& [args, message] : cases) {

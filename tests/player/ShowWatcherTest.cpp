@@ -121,6 +121,24 @@ TEST_F(ShowWatching, ABrokenEditNamesItsPlaceAndTheNextGoodOnePacks)
     }
 }
 
+// As with zorvo-pack: a file outside the show's folder is refused unless
+// the watch is allowed to reach it (--allow-outside).
+TEST_F(ShowWatching, FilesOutsideTheShowsFolderNeedToBeAllowed)
+{
+    std::filesystem::create_directory(dir.file("show"));
+    const std::string show = dir.file("show/show.json");
+    save(dir.file("music.ogg"), "music beside the show's folder");
+    std::string text = colourShow("[1, 0, 0, 1]", true);
+    text.replace(text.find("\"file\": \"music.ogg\""), 19, "\"file\": \"../music.ogg\"");
+    save(show, text);
+
+    ShowWatcher inside(show);
+    EXPECT_THROW(inside.pack(), std::runtime_error);
+    EXPECT_NE(inside.error().find("outside the show's folder"), std::string::npos) << inside.error();
+    ShowWatcher anywhere(show, Core::FileReach::Anywhere);
+    EXPECT_NE(anywhere.pack().find("music beside the show's folder"), std::string::npos);
+}
+
 TEST_F(ShowWatching, AFileThatIsMissingIsWatchedUntilItComes)
 {
     const std::string show = dir.file("show.json");
