@@ -158,6 +158,26 @@ void readRows(png_structp png, PngDecode& decode, uint32_t width, uint32_t heigh
         decode.sink->row(y, decode.rows[y]);
 }
 
+// libpng allocates the whole declared length of a chunk ahead of the rows
+// before reading it (an sPLT claiming 1.9 GB in a file of 200 bytes), and
+// its chunk size limit does not reach every chunk: a chunk before the first
+// IDAT that claims more than the file has left is refused here first. The
+// IDAT chunks are read in small pieces and need no such check.
+bool chunkRunsPastFile(const uint8_t* data, size_t size)
+{
+    size_t at = 8;
+    while (size - at >= 8) {
+        const uint32_t length = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 |
+                                uint32_t(data[at + 2]) << 8 | uint32_t(data[at + 3]);
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0)
+            return false;
+        if (uint64_t(length) + 12 > size - at)
+            return true;
+        at += size_t(length) + 12;
+    }
+    return false;
+}
+
 // Reads the picture (or its first row) as 8-bit RGB or RGBA rows into the
 // sink. What follows the rows (IEND and any chunk before it) is not read:
 // a file whose rows are all there is whole enough. False on any error.
@@ -165,6 +185,10 @@ bool decodePng(PngDecode& decode)
 {
     if (!decode.data || decode.size < 8 || png_sig_cmp(decode.data, 0, 8) != 0) {
         decode.failure = "not a PNG file";
+        return false;
+    }
+    if (chunkRunsPastFile(decode.data, decode.size)) {
+        decode.failure = "a chunk before its rows is longer than the file holds";
         return false;
     }
     PngDecode* state = &decode;

@@ -386,6 +386,21 @@ TEST_F(Images, PngClaimingMoreThanItsDataHoldsAllocatesNothingForIt)
     }
 }
 
+// libpng would allocate the whole declared length of a chunk ahead of the
+// rows before reading it: one that claims more than the file holds is
+// refused first (the fuzz seed "long-splt-chunk" claims 1.9 GB).
+TEST_F(Images, PngChunkLongerThanItsFileIsRefusedBeforeLibpngReadsIt)
+{
+    const std::string good = ImageFiles::encodePng(3, 2, 3, kRgb, false);
+    std::string png = good;
+    png.insert(8 + 25, std::string("\x70\x00\x00\x00sPLTpalette", 15));
+    Ref<ImageResource> resource = imageResource("long-chunk.png", png);
+    ImageLoaderPNG loader;
+    EXPECT_FALSE(loader.load2D(*resource, kRGBA));
+    EXPECT_EQ(loader.failure(), "a chunk before its rows is longer than the file holds");
+    EXPECT_TRUE(loader.load2D(*imageResource("good.png", good), kRGBA)) << "chunks that fit are read";
+}
+
 TEST(ImageLoaderPNG, PackPixelTable)
 {
     const uint8_t p[4] = {0x11, 0x22, 0x33, 0x44};
