@@ -218,9 +218,8 @@ void SEL::compile(const std::string& text)
     }
 }
 
-std::string SEL::nextToken()
+std::string SEL::tokenAt(const std::string& s, size_t& cursor_)
 {
-    const std::string& s = source_;
     while (cursor_ < s.size() && isSpace(s[cursor_]))
         ++cursor_;
     if (cursor_ >= s.size())

@@ -43,8 +43,17 @@ public:
     void compile(const std::string& text);
     const std::string& source() const { return source_; }
 
+    // The token of `text` at `cursor` after any spaces, as the compiler cuts
+    // it (empty at the end); `cursor` moves past it. Throws on a character
+    // the compiler refuses. Tools that read texts as the compiler does use it.
+    static std::string tokenAt(const std::string& text, size_t& cursor);
+    // Whether `name` is a built-in function or a named value of the language;
+    // any other name reads as 0.
+    bool knowsFunction(const std::string& name) const { return functions_.count(name) != 0; }
+    bool knowsValue(const std::string& name) const { return identifiers_.count(name) != 0; }
+
 private:
-    std::string nextToken();
+    std::string nextToken() { return tokenAt(source_, cursor_); }
     std::string peek();
     void expect(const std::string& word);
     std::unique_ptr<Expr> parseExpr();

@@ -1,72 +1,36 @@
 #include "tools/SELReading.h"
+#include "anim/SEL.h"
 #include <cctype>
-#include <set>
+#include <stdexcept>
 #include <vector>
 
 namespace {
 
-// Names the expression language knows; any other stands for 0.
-const std::set<std::string> kConstants = {"time", "pi", "e", "zero"};
-const std::set<std::string> kFunctions = {"sin", "cos", "tan", "asin", "acos", "atan", "log", "exp", "sqrt",
-                                          "floor", "ceil", "abs", "fft", "deg", "rad", "default"};
-// Nesting as deep as the compiler allows; deeper texts are not compiled.
-constexpr int kMaxDepth = 1000;
-
 struct Token {
     std::string text;
-    size_t begin = 0, end = 0; // in the source; the end of the text for the empty token
 };
 
-// The tokens as the compiler cuts them; false on a character it refuses.
+// The tokens as the compiler cuts them, the empty end token last; false on
+// a character it refuses.
 bool tokenize(const std::string& text, std::vector<Token>& tokens)
 {
-    size_t at = 0;
-    for (;;) {
-        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
-            ++at;
-        Token token;
-        token.begin = at;
-        if (at >= text.size()) {
-            token.end = at;
-            tokens.push_back(token);
-            return true;
+    size_t cursor = 0;
+    try {
+        for (;;) {
+            tokens.push_back({Core::SEL::tokenAt(text, cursor)});
+            if (tokens.back().text.empty())
+                return true;
         }
-        const char c = text[at];
-        if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
-            bool dot = false, exponent = false;
-            while (at < text.size()) {
-                const char d = text[at];
-                if (d == '.') {
-                    if (dot)
-                        break;
-                    dot = true;
-                } else if (d == 'e') {
-                    if (exponent)
-                        break;
-                    exponent = true;
-                    if (at + 1 < text.size() && text[at + 1] == '-')
-                        ++at;
-                } else if (!std::isdigit(static_cast<unsigned char>(d))) {
-                    break;
-                }
-                ++at;
-            }
-        } else if (std::isalpha(static_cast<unsigned char>(c))) {
-            while (at < text.size() && std::isalnum(static_cast<unsigned char>(text[at])))
-                ++at;
-        } else if (c == '<') {
-            if (at + 1 >= text.size() || text[at + 1] != '=')
-                return false;
-            at += 2;
-        } else if (std::string("%()*+-/^").find(c) != std::string::npos) {
-            ++at;
-        } else {
-            return false;
-        }
-        token.end = at;
-        token.text = text.substr(token.begin, at - token.begin);
-        tokens.push_back(token);
+    } catch (const std::runtime_error&) {
+        return false;
     }
+}
+
+// The compiler's own tables of functions and named values.
+const Core::SEL& language()
+{
+    static const Core::SEL names;
+    return names;
 }
 
 bool isNumber(const std::string& token)
@@ -161,7 +125,7 @@ private:
 
     bool atom(int depth)
     {
-        if (depth > kMaxDepth)
+        if (depth > Core::SEL::kMaxDepth)
             return false;
         const std::string& t = tokens_[next()].text;
         if (t == "if") {
@@ -172,7 +136,7 @@ private:
             return true;
         if (peek() == "(") {
             next();
-            if (!kFunctions.count(t))
+            if (!language().knowsFunction(t))
                 notes_.push_back("\"" + t + "\" is no function, so " + t + "(...) is 0");
             return expr(depth + 1) && tokens_[next()].text == ")";
         }
@@ -180,7 +144,7 @@ private:
             notes_.push_back("the text ends where a value is due, which is read as 0");
         else if (!std::isalpha(static_cast<unsigned char>(t[0])))
             notes_.push_back("\"" + t + "\" is read as a name, of value 0");
-        else if (!kConstants.count(t))
+        else if (!language().knowsValue(t))
             notes_.push_back("\"" + t + "\" is no name SEL knows, so it is 0");
         return true;
     }

@@ -28,18 +28,6 @@ std::vector<std::string> families()
     return found;
 }
 
-// The Python that has jsonschema, empty when there is none.
-const std::string& pythonWithJsonschema()
-{
-    static const std::string found = [] {
-        for (const char* python : {"/usr/bin/python3", "python3"})
-            if (std::system((std::string(python) + " -c 'import jsonschema' >/dev/null 2>&1").c_str()) == 0)
-                return std::string(python);
-        return std::string();
-    }();
-    return found;
-}
-
 } // namespace
 
 // Each small example packs from its own folder without a warning (every name
@@ -57,11 +45,11 @@ TEST_P(ExampleShows, PackCleanlyValidateAndDraw)
     ASSERT_EQ(pack.status, 0) << pack.err;
     EXPECT_EQ(pack.err, "") << "the example packs without warnings";
 
-    if (!pythonWithJsonschema().empty()) {
+    if (!TestFiles::pythonWithJsonschema().empty()) {
         const auto schema = runTool("zorvo-pack", "--schema");
         ASSERT_EQ(schema.status, 0) << schema.err;
         TestFiles::writeFile(dir.file("show.schema.json"), schema.out);
-        const std::string command = shellQuote(pythonWithJsonschema()) + " " +
+        const std::string command = shellQuote(TestFiles::pythonWithJsonschema()) + " " +
                                     shellQuote(std::string(ZORVO_SOURCE_DIR) + "/scripts/validate-show") + " " +
                                     shellQuote(dir.file("show.schema.json")) + " " + shellQuote(show) + " >" +
                                     shellQuote(dir.file("validate.out")) + " 2>&1";

@@ -31,4 +31,15 @@ ToolResult runTool(const std::string& tool, const std::string& arguments)
     return result;
 }
 
+const std::string& pythonWithJsonschema()
+{
+    static const std::string found = [] {
+        for (const char* python : {"/usr/bin/python3", "python3"})
+            if (std::system((std::string(python) + " -c 'import jsonschema' >/dev/null 2>&1").c_str()) == 0)
+                return std::string(python);
+        return std::string();
+    }();
+    return found;
+}
+
 } // namespace TestFiles

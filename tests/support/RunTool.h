@@ -13,5 +13,9 @@ struct ToolResult {
 ToolResult runTool(const std::string& tool, const std::string& arguments);
 // Quotes one argument for the shell.
 std::string shellQuote(const std::string& text);
+// The Python that has jsonschema, for the show schema's validator: Debian's,
+// where scripts/install-deps puts it, else the first on PATH; empty when
+// neither has it.
+const std::string& pythonWithJsonschema();
 
 } // namespace TestFiles

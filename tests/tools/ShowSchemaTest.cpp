@@ -12,23 +12,10 @@ namespace {
 
 const std::string kValidator = std::string(ZORVO_SOURCE_DIR) + "/scripts/validate-show";
 
-// The Python that has jsonschema: Debian's, where scripts/install-deps puts
-// it, else the first on PATH; empty when neither has it.
-const std::string& pythonWithJsonschema()
-{
-    static const std::string found = [] {
-        for (const char* python : {"/usr/bin/python3", "python3"})
-            if (std::system((std::string(python) + " -c 'import jsonschema' >/dev/null 2>&1").c_str()) == 0)
-                return std::string(python);
-        return std::string();
-    }();
-    return found;
-}
-
 // The schema, written where the validator reads it; empty without jsonschema.
 std::string writeSchema(const TestFiles::TempDir& dir)
 {
-    if (pythonWithJsonschema().empty())
+    if (TestFiles::pythonWithJsonschema().empty())
         return std::string();
     const auto schema = runTool("zorvo-pack", "--schema");
     EXPECT_EQ(schema.status, 0) << schema.err;
@@ -40,7 +27,7 @@ std::string writeSchema(const TestFiles::TempDir& dir)
 TestFiles::ToolResult validate(const std::string& schema, const std::vector<std::string>& shows)
 {
     TestFiles::ToolResult result;
-    std::string command = shellQuote(pythonWithJsonschema()) + " " + shellQuote(kValidator) + " " + shellQuote(schema);
+    std::string command = shellQuote(TestFiles::pythonWithJsonschema()) + " " + shellQuote(kValidator) + " " + shellQuote(schema);
     for (const std::string& show : shows)
         command += " " + shellQuote(show);
     const std::string out = schema + ".out";
